@@ -1,0 +1,90 @@
+#pragma once
+
+// The sound of one lecture: a flat sequence of 0.1 s chunks over all boards,
+// each tagged with its board. The current board's chunks are always the tail,
+// so its frame f is slot segmentBase + f and recording only appends.
+//
+// Threads: every operation runs on the interface thread, except processChunk,
+// which the recorder calls on the wave-in device's thread while recording.
+
+#include "audio/audioconstants.h"
+#include "audio/sampleprocessor.h"
+#include "audio/sampleprovider.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace mirvane {
+
+class Archive;
+class WaveBackend;
+class WavePlayer;
+class WaveRecorder;
+
+class AudioManager : public SampleProcessor, public SampleProvider {
+public:
+    // Uses the process's wave backend (see wavebackend.h).
+    explicit AudioManager(int capacity);
+    AudioManager(int capacity, WaveBackend& backend);
+    ~AudioManager() override;
+    AudioManager(const AudioManager&) = delete;
+    AudioManager& operator=(const AudioManager&) = delete;
+
+    // Device thread while recording; interface thread when loading.
+    void processChunk(const std::int16_t* samples, int index) override;
+    const std::int16_t* getChunk(int index) override;
+
+    void setState(int newState, int startChunk);
+    int getCurrentBoard() const { return currentBoard; }
+    void selectBoard(int board);
+    void swapBoardTags(int a, int b);
+    int getPosition() const;
+    void serviceBuffers();
+    // Refused (false, nothing changed) when newCount is beyond the board's end.
+    bool truncate(int newCount);
+    int boardChunkCount() const;
+    // Storing writes the audio block; loading (into a fresh store) reads it and
+    // throws ArchiveError when the block cannot be taken.
+    void serialize(Archive& ar);
+
+    // Read-only views for the document, tests and tools.
+    int getState() const { return state; }
+    int getCapacity() const { return capacity; }
+    int getAllocatedChunks() const { return allocatedChunks.load(std::memory_order_acquire); }
+    int getHighestChunk() const { return highestChunk.load(std::memory_order_acquire); }
+    int getSegmentBase() const { return segmentBase; }
+    std::int16_t chunkBoardTag(int slot) const { return chunkBoardTags[slot]; }
+    const std::int16_t* slotSamples(int slot) const { return chunks[slot]; }
+    const std::int16_t* silence() const { return silenceChunk; }
+    WavePlayer& wavePlayer() { return *player; }
+    WaveRecorder& waveRecorder() { return *recorder; }
+
+private:
+    void allocateChunk();
+    // processChunk's work on raw bytes, so that loading can hand over chunks
+    // straight from the archive's buffer, which need not be 2-byte aligned.
+    void storeChunk(const void* samples, int index);
+    void store(Archive& ar) const;
+    void load(Archive& ar);
+
+    int state = AUDIOSTATE_STOP;
+    int capacity;
+    // Written by serviceBuffers after the new pointer is in place; read by
+    // processChunk on the device thread (release/acquire pair).
+    std::atomic<int> allocatedChunks{0};
+    // Written by processChunk after the chunk's samples and tag are in place;
+    // read by the interface thread (boardChunkCount, storing during recording).
+    std::atomic<int> highestChunk{0};
+    int segmentBase = 0;
+    std::unique_ptr<std::int16_t*[]> chunks;
+    std::unique_ptr<std::int16_t*[]> scratchChunks;
+    std::unique_ptr<std::int16_t[]> chunkBoardTags;
+    std::unique_ptr<std::int16_t[]> scratchTags;
+    int currentBoard = 0;
+    std::unique_ptr<WavePlayer> player;
+    std::unique_ptr<WaveRecorder> recorder;
+    std::int16_t silenceChunk[CHUNK_SAMPLES] = {};
+};
+
+}  // namespace mirvane

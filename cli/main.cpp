@@ -1,0 +1,37 @@
+#include "cli/commands.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace mirvane::cli {
+
+void printError(const QString& message)
+{
+    std::fprintf(stderr, "mirvane-cli: %s\n", message.toLocal8Bit().constData());
+}
+
+int usageError(const QString& message)
+{
+    printError(message);
+    std::fputs("usage: mirvane-cli info [--events] FILE.lec\n"
+               "       mirvane-cli convert IN.lec OUT.lec\n",
+               stderr);
+    return EXIT_USAGE;
+}
+
+}  // namespace mirvane::cli
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return mirvane::cli::usageError(QStringLiteral("no command given"));
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("info"))
+        return mirvane::cli::runInfo(args);
+    if (command == QLatin1String("convert"))
+        return mirvane::cli::runConvert(args);
+    return mirvane::cli::usageError(QStringLiteral("unknown command '%1'").arg(command));
+}

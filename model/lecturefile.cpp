@@ -1,0 +1,174 @@
+#include "model/lecturefile.h"
+
+#include "audio/archive.h"
+#include "audio/audiomanager.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
+
+#include <algorithm>
+#include <cstring>
+
+namespace mirvane {
+
+namespace {
+
+constexpr std::int64_t kEventRecordBytes = 24;
+// Pictures are read in pieces, so a lying byte count on a stream of unknown
+// length cannot make us allocate more than the data that really arrives.
+constexpr std::int64_t kPictureReadStep = 1 << 20;
+
+void writeEvent(Archive& ar, const Event& e)
+{
+    ar.writeInt32(e.frame);
+    ar.writeInt32(e.x);
+    ar.writeInt32(e.y);
+    ar.writeInt32(e.color);
+    ar.writeInt32(e.kind);
+    ar.writeInt32(e.phase);
+    if (!e.holdsPicture())
+        return;
+    const std::shared_ptr<QImage> picture = e.image.get();
+    const QByteArray bmp = encodePicture(picture.get());
+    ar.writeInt32(e.width);
+    ar.writeInt32(e.height);
+    ar.writeInt32(static_cast<std::int32_t>(bmp.size()));
+    ar.writeBytes(bmp.constData(), static_cast<std::size_t>(bmp.size()));
+}
+
+[[noreturn]] void damaged(const QString& what)
+{
+    throw LectureFileError(QStringLiteral("damaged: %1").arg(what).toStdString());
+}
+
+QByteArray readPictureBytes(Archive& ar, std::uint32_t n, int boardNumber)
+{
+    const std::int64_t rest = ar.remaining();
+    if (rest >= 0 && static_cast<std::int64_t>(n) > rest)
+        damaged(QStringLiteral("a picture on board %1 claims %2 bytes, more than the file holds")
+                    .arg(boardNumber)
+                    .arg(n));
+    QByteArray bytes;
+    std::int64_t left = n;
+    while (left > 0) {
+        const std::int64_t step = std::min(left, kPictureReadStep);
+        const qsizetype at = bytes.size();
+        bytes.resize(at + static_cast<qsizetype>(step));
+        ar.readBytes(bytes.data() + at, static_cast<std::size_t>(step));
+        left -= step;
+    }
+    return bytes;
+}
+
+void readBoard(Archive& ar, Board& board, int boardNumber)
+{
+    const std::int32_t count = ar.readInt32();
+    const std::int64_t rest = ar.remaining();
+    if (count < 0)
+        damaged(QStringLiteral("board %1 claims %2 events").arg(boardNumber).arg(count));
+    if (rest >= 0 && count * kEventRecordBytes > rest)
+        damaged(QStringLiteral("ends inside board %1, which claims %2 events").arg(boardNumber).arg(count));
+    board.removeAll();
+    board.reserve(count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        Event e;
+        e.frame = ar.readInt32();
+        e.x = ar.readInt32();
+        e.y = ar.readInt32();
+        e.color = ar.readInt32();
+        e.kind = ar.readInt32();
+        e.phase = ar.readInt32();
+        if (e.holdsPicture()) {
+            e.width = ar.readInt32();
+            e.height = ar.readInt32();
+            const auto n = static_cast<std::uint32_t>(ar.readInt32());
+            const QByteArray bytes = readPictureBytes(ar, n, boardNumber);
+            // Pictures are always written as BMP; a picture that does not
+            // decode stays in its Event as an empty one.
+            e.setImage(std::make_shared<QImage>(QImage::fromData(bytes, "BMP")));
+        }
+        board.append(e);
+        e.releaseImage();
+    }
+}
+
+}  // namespace
+
+QByteArray encodePicture(const QImage* picture)
+{
+    if (!picture || picture->isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "bmp");
+    if (!writer.write(*picture))
+        return {};
+    buffer.close();
+    // The size field must hold the file's length, whatever the codec put there.
+    if (bytes.size() >= 6) {
+        const auto n = static_cast<std::uint32_t>(bytes.size());
+        std::memcpy(bytes.data() + 2, &n, sizeof n);
+    }
+    return bytes;
+}
+
+void writeLecture(Archive& ar, int boardCount, const std::array<Board, MAX_BOARDS>& boards,
+                  AudioManager& audio)
+{
+    ar.writeInt32(LECTURE_MAGIC);
+    ar.writeInt32(LECTURE_VERSION);
+    ar.writeInt32(boardCount);
+    for (int b = 0; b < boardCount; ++b) {
+        const Board& board = boards[static_cast<std::size_t>(b)];
+        ar.writeInt32(board.count());
+        for (const Event& e : board)
+            writeEvent(ar, e);
+    }
+    audio.serialize(ar);
+    ar.flush();
+}
+
+void readLecture(Archive& ar, LectureContents& contents)
+{
+    std::int32_t magic = 0;
+    std::int32_t version = 0;
+    try {
+        magic = ar.readInt32();
+        if (magic == LECTURE_MAGIC)
+            version = ar.readInt32();
+    } catch (const ArchiveError&) {
+        magic = 0;
+    }
+    if (magic != LECTURE_MAGIC)
+        throw LectureFileError("not a Mirvane lecture");
+    if (version != LECTURE_VERSION)
+        throw LectureFileError(
+            QStringLiteral("made by another version of Mirvane (file version %1)").arg(version).toStdString());
+
+    int stage = 0;  // board number being read, 0 for the header, -1 for the sound
+    try {
+        const std::int32_t count = ar.readInt32();
+        if (count < 1 || count > MAX_BOARDS)
+            damaged(QStringLiteral("claims %1 boards; a lecture has 1 to %2").arg(count).arg(MAX_BOARDS));
+        contents.boardCount = count;
+        for (int b = 0; b < count; ++b) {
+            stage = b + 1;
+            readBoard(ar, contents.boards[static_cast<std::size_t>(b)], b + 1);
+        }
+        stage = -1;
+        contents.audio->serialize(ar);
+    } catch (const ArchiveError& e) {
+        if (e.kind() == ArchiveError::Kind::BadData)
+            damaged(QString::fromStdString(e.what()));
+        if (stage > 0)
+            damaged(QStringLiteral("ends inside board %1").arg(stage));
+        if (stage < 0)
+            damaged(QStringLiteral("ends inside the sound"));
+        damaged(QStringLiteral("ends inside its header"));
+    }
+}
+
+}  // namespace mirvane

@@ -1,0 +1,45 @@
+#pragma once
+
+// The .lec file: magic, version, the boards with their Events and BMP
+// pictures, then the sound block. Fixed-width little-endian throughout.
+
+#include "model/board.h"
+#include "model/scribbledoc.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+namespace mirvane {
+
+class Archive;
+class AudioManager;
+
+constexpr std::int32_t LECTURE_MAGIC = 8052000;
+constexpr std::int32_t LECTURE_VERSION = 256;
+
+// A file that cannot be taken; the message names the problem, not the file.
+class LectureFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a file holds. Filled completely before a document takes it, so a
+// refused file leaves the open lecture as it was.
+struct LectureContents {
+    int boardCount = 1;
+    std::array<Board, MAX_BOARDS> boards;
+    std::unique_ptr<AudioManager> audio;  // a fresh store, filled by readLecture
+};
+
+void writeLecture(Archive& ar, int boardCount, const std::array<Board, MAX_BOARDS>& boards,
+                  AudioManager& audio);
+// Throws LectureFileError; contents is then partly filled and must be dropped.
+void readLecture(Archive& ar, LectureContents& contents);
+
+// The BMP file written for a picture: a complete file whose size field holds
+// its length. Empty for a missing or null picture.
+QByteArray encodePicture(const QImage* picture);
+
+}  // namespace mirvane

@@ -1,0 +1,241 @@
+#include "model/scribbledoc.h"
+
+#include "audio/archive.h"
+#include "audio/audiomanager.h"
+#include "audio/wavebackend.h"
+#include "model/boardwindow.h"
+#include "model/documenthost.h"
+#include "model/heartbeat.h"
+#include "model/iodevicestream.h"
+#include "model/lecturefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <utility>
+
+namespace mirvane {
+
+namespace {
+
+CScribbleDoc* g_timerDocument = nullptr;
+
+std::unique_ptr<AudioManager> makeAudio(WaveBackend* backend)
+{
+    if (backend)
+        return std::make_unique<AudioManager>(LECTURE_CHUNK_CAPACITY, *backend);
+    return std::make_unique<AudioManager>(LECTURE_CHUNK_CAPACITY);
+}
+
+const QString kDeleteRefusal = QStringLiteral(
+    "You can only delete a board if it is empty.\nPlease erase the board before deleting it.");
+
+}  // namespace
+
+CScribbleDoc::CScribbleDoc(DocumentHost& host, Heartbeat& heartbeat, WaveBackend* backend)
+    : audio(makeAudio(backend)),
+      mode(EVENTKIND_PEN),
+      modeBeforeImage(EVENTKIND_PEN),
+      transportState(DOCSTATE_STOP),
+      color(1),
+      pens(makePens()),
+      dashedPen(makeDashedPen()),
+      host_(host),
+      heartbeat_(heartbeat),
+      backend_(backend)
+{
+}
+
+CScribbleDoc::~CScribbleDoc()
+{
+    // A timer left pointing at a destroyed lecture would tick into freed memory.
+    if (g_timerDocument == this)
+        stopTimer();
+}
+
+bool CScribbleDoc::onNewDocument()
+{
+    deleteContents();
+    initPens();
+    return true;
+}
+
+bool CScribbleDoc::onOpenDocument(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (error)
+            *error = QStringLiteral("Could not open %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    try {
+        IODeviceSource source(file);
+        Archive ar(source);
+        serialize(ar);
+    } catch (const LectureFileError& e) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(e.what()));
+        return false;
+    }
+    initPens();
+    return true;
+}
+
+bool CScribbleDoc::onSaveDocument(const QString& path, QString* error)
+{
+    // Written beside the old file and renamed over it, so a failed save never
+    // destroys the lecture that was there.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("Could not save %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    QString reason;
+    try {
+        IODeviceSink sink(file);
+        Archive ar(sink);
+        serialize(ar);
+    } catch (const ArchiveError&) {
+        reason = file.errorString();
+        file.cancelWriting();
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = QStringLiteral("Could not save %1: %2")
+                         .arg(path, reason.isEmpty() ? file.errorString() : reason);
+        return false;
+    }
+    host_.setModified(false);
+    return true;
+}
+
+void CScribbleDoc::onCloseDocument()
+{
+    stopTimer();
+}
+
+void CScribbleDoc::deleteContents()
+{
+    for (Board& board : boards)
+        board.removeAll();
+}
+
+void CScribbleDoc::initPens()
+{
+    pens = makePens();
+    dashedPen = makeDashedPen();
+    transportState = DOCSTATE_STOP;
+    mode = EVENTKIND_PEN;
+    color = 1;
+}
+
+void CScribbleDoc::serialize(Archive& ar)
+{
+    if (ar.isStoring()) {
+        writeLecture(ar, boardCount, boards, *audio);
+        return;
+    }
+    loading = true;
+    LectureContents contents;
+    contents.audio = makeAudio(backend_);
+    readLecture(ar, contents);
+    // Only a file read to its end replaces what this document held.
+    boardCount = contents.boardCount;
+    std::swap(boards, contents.boards);
+    std::swap(audio, contents.audio);
+    boardPosition.fill(0);
+    nextViewBoard = 0;
+    insertAt = -1;
+    justLoaded = true;
+}
+
+bool CScribbleDoc::deleteBoard(BoardWindow& closing)
+{
+    if (!host_.canCloseFrame(closing))
+        return false;
+    if (boardCount == 1)
+        return true;
+    const int b = closing.boardIndex();
+    if (b < 0 || b >= boardCount)
+        return false;
+    if (!boards[static_cast<std::size_t>(b)].isEmpty()) {
+        host_.messageBox(&closing, kDeleteRefusal, QStringLiteral("Message"));
+        return false;
+    }
+    while (closing.boardIndex() < boardCount - 1) {
+        const int before = closing.boardIndex();
+        closing.swapWithNext();
+        if (closing.boardIndex() == before)
+            return false;  // no window showed the next board; keep the numbering whole
+    }
+    boardCount -= 1;
+    return true;
+}
+
+bool CScribbleDoc::swapBoards(int b, BoardWindow* runner)
+{
+    if (b < 0 || b + 1 >= boardCount)
+        return false;
+    audio->swapBoardTags(b, b + 1);
+    audio->selectBoard(b + 1);
+    focusBoard = b + 1;
+    focusView = runner;
+    std::swap(boardPosition[static_cast<std::size_t>(b)], boardPosition[static_cast<std::size_t>(b + 1)]);
+    std::swap(boards[static_cast<std::size_t>(b)], boards[static_cast<std::size_t>(b + 1)]);
+    return true;
+}
+
+bool CScribbleDoc::insertBoard(int b)
+{
+    if (boardCount >= MAX_BOARDS || b < 0 || b >= boardCount)
+        return false;
+    nextViewBoard = boardCount;
+    boardCount += 1;
+    insertAt = b + 1;
+    host_.createBoardWindow();
+    host_.updateAllWindows();
+    return true;
+}
+
+void CScribbleDoc::openBoardWindows()
+{
+    justLoaded = false;
+    for (int b = 1; b < boardCount; ++b)
+        host_.createBoardWindow();
+    host_.updateAllWindows();
+    for (int b = 0; b < boardCount; ++b) {
+        audio->selectBoard(b);
+        boardPosition[static_cast<std::size_t>(b)] = audio->boardChunkCount();
+    }
+    host_.updateAllWindows();
+    loading = false;
+}
+
+void CScribbleDoc::startTimer()
+{
+    if (g_timerDocument)
+        g_timerDocument->stopTimer();
+    g_timerDocument = this;
+    heartbeat_.start(&CScribbleDoc::onTimer);
+}
+
+void CScribbleDoc::stopTimer()
+{
+    heartbeat_.stop();
+    g_timerDocument = nullptr;
+}
+
+CScribbleDoc* CScribbleDoc::timerDocument()
+{
+    return g_timerDocument;
+}
+
+void CScribbleDoc::onTimer()
+{
+    if (g_timerDocument && g_timerDocument->focusView)
+        g_timerDocument->focusView->tick(HEARTBEAT_TICK_CODE);
+}
+
+}  // namespace mirvane

@@ -1,0 +1,132 @@
+#pragma once
+
+// One open lecture: its 100 boards, its sound, palette and pens, and the
+// shared state of the user's work (tool, colour, transport, play heads,
+// pending shapes, export progress). Interface thread only.
+
+#include "model/board.h"
+#include "model/palette.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace mirvane {
+
+class Archive;
+class AudioManager;
+class BoardWindow;
+class DocumentHost;
+class Heartbeat;
+class WaveBackend;
+
+constexpr int MAX_BOARDS = 100;
+
+constexpr int DOCSTATE_STOP = 1;
+constexpr int DOCSTATE_RECORD = 2;
+constexpr int DOCSTATE_PLAY = 3;
+constexpr int DOCSTATE_BACKWARD = 4;
+constexpr int DOCSTATE_FASTBACKWARD = 5;
+constexpr int DOCSTATE_EXPORT = 6;
+constexpr int DOCSTATE_FORWARD = 7;
+constexpr int DOCSTATE_FASTFORWARD = 8;
+
+constexpr int HEARTBEAT_TICK_CODE = 18;
+
+struct BoardPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+struct SeekClock {
+    std::int64_t seconds = 0;
+    int milliseconds = 0;
+};
+
+class CScribbleDoc {
+public:
+    // backend: the wave devices for this lecture's sound; null takes the process's.
+    CScribbleDoc(DocumentHost& host, Heartbeat& heartbeat, WaveBackend* backend = nullptr);
+    ~CScribbleDoc();
+    CScribbleDoc(const CScribbleDoc&) = delete;
+    CScribbleDoc& operator=(const CScribbleDoc&) = delete;
+
+    // Life cycle. A failed open leaves this document to be discarded by the caller.
+    bool onNewDocument();
+    bool onOpenDocument(const QString& path, QString* error);
+    bool onSaveDocument(const QString& path, QString* error);
+    void onCloseDocument();
+    void deleteContents();
+    void initPens();
+    void serialize(Archive& ar);
+
+    // Boards.
+    bool deleteBoard(BoardWindow& closing);
+    bool swapBoards(int b, BoardWindow* runner);
+    bool insertBoard(int b);
+    void openBoardWindows();
+
+    // The application-wide timer.
+    void startTimer();
+    void stopTimer();
+    static CScribbleDoc* timerDocument();
+
+    DocumentHost& host() { return host_; }
+
+    // Fields, in this order.
+    std::unique_ptr<AudioManager> audio;
+    int mode;
+    int modeBeforeImage;
+    int transportState;
+    int color;
+    SeekClock seekClock;
+    std::array<int, MAX_BOARDS> boardPosition{};
+    std::array<Pen, PEN_COUNT> pens;
+    Pen dashedPen;
+    int exportBoard = 0;
+    int exportFrame = 0;
+    int exportEventIndex = 0;
+    int exportKind = 0;
+    int exportFrameBase = 0;
+    int exportPointerShown = 0;
+    int boardCount = 1;
+    int nextViewBoard = 0;
+    int insertAt = 0;
+    int focusBoard = -1;
+    bool justLoaded = false;
+    bool loading = false;
+    BoardWindow* focusView = nullptr;
+    bool timerStarted = false;
+
+    // Tool options and pending points.
+    int series = 1;
+    int seriesIdle = 1;
+    int closed = 1;
+    int arrowheads = 0;
+    int alignment = 0;
+    int alignmentChosen = 0;
+    int segmentCount = 0;
+    int circleIdle = 1;
+    BoardPoint circleCentre;
+    int circleThick = 0;
+    int fixedRadius = -1;
+    int cornerIdle = 1;
+    BoardPoint firstCorner;
+    int gridColumns = 1;
+    int gridRows = 1;
+    int latticeRadius = -1;
+    std::shared_ptr<QImage> pendingImage;
+
+    std::array<Board, MAX_BOARDS> boards;
+
+private:
+    static void onTimer();
+
+    DocumentHost& host_;
+    Heartbeat& heartbeat_;
+    WaveBackend* backend_;
+};
+
+}  // namespace mirvane

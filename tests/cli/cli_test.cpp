@@ -1,0 +1,120 @@
+#include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int exitCode;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun cli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(MIRVANE_CLI), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+QByteArray hex(const char* h) { return QByteArray::fromHex(h); }
+
+TEST(Cli, InfoPrintsTheLectureAsOneJsonObjectWithItsFieldsInOrder)
+{
+    const CliRun r = cli({"info", MIRVANE_SAMPLE});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty());
+    EXPECT_TRUE(r.out.startsWith(R"({"boardCount":2,"chunks":40,"boards":[{"index":0,"events":)"))
+        << r.out.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    const QJsonArray boards = o["boards"].toArray();
+    ASSERT_EQ(boards.size(), 2);
+    EXPECT_EQ(boards[0].toObject()["frames"].toInt(), 30);
+    EXPECT_EQ(boards[1].toObject()["frames"].toInt(), 10);
+    EXPECT_EQ(boards[1].toObject()["pictures"].toInt(), 1);
+    EXPECT_FALSE(boards[0].toObject().contains("eventList"));
+}
+
+TEST(Cli, InfoWithEventsListsEveryEventAndPictureSizesOnlyForPictures)
+{
+    const CliRun r = cli({"info", "--events", MIRVANE_SAMPLE});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray boards = QJsonDocument::fromJson(r.out).object()["boards"].toArray();
+    const QJsonArray second = boards[1].toObject()["eventList"].toArray();
+    ASSERT_EQ(second.size(), 2);
+    const QJsonObject picture = second[0].toObject();
+    EXPECT_EQ(picture["kind"].toInt(), 14);
+    EXPECT_EQ(picture["width"].toInt(), 1000);
+    EXPECT_EQ(picture["height"].toInt(), 750);
+    EXPECT_EQ(picture["picture"].toArray(), (QJsonArray{64, 48}));
+    const QJsonObject marker = second[1].toObject();
+    EXPECT_EQ(marker["kind"].toInt(), 12);
+    EXPECT_FALSE(marker.contains("width"));
+    EXPECT_TRUE(marker["picture"].isNull());
+    const QJsonObject first = boards[0].toObject()["eventList"].toArray()[0].toObject();
+    EXPECT_EQ(first.keys(), (QStringList{"color", "frame", "kind", "phase", "picture", "x", "y"}));
+    EXPECT_TRUE(r.out.contains(R"({"frame":2,"x":200,"y":700,"color":4,"kind":1,"phase":1,"picture":null})"));
+}
+
+TEST(Cli, ConvertTurnsOlderEightBitSoundIntoTheCurrentForm)
+{
+    QTemporaryDir dir;
+    QByteArray old = hex("20dd7a00" "00010000" "01000000" "00000000" "01000000");
+    old.append(QByteArray(2205, char(0x80)));
+    old.append(hex("0000"));
+    QFile in(dir.filePath("old.lec"));
+    ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+    in.write(old);
+    in.close();
+
+    const CliRun r = cli({"convert", in.fileName(), dir.filePath("new.lec")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QFile out(dir.filePath("new.lec"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QByteArray converted = out.readAll();
+    ASSERT_EQ(converted.size(), 20 + 4410 + 2);
+    EXPECT_EQ(converted.mid(16, 4), hex("ffffffff"));
+    EXPECT_EQ(converted.mid(20, 4), hex("00400040"));  // 0x80 << 7 = 16384
+}
+
+TEST(Cli, ExitCodesSeparateUsageErrorsFromBadInput)
+{
+    QTemporaryDir dir;
+    QFile bad(dir.filePath("bad.lec"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(hex("20dd7a00" "00010000" "05000000" "00000000"));
+    bad.close();
+
+    struct Case {
+        QStringList args;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, 1, "no command"},
+        {{"paint"}, 1, "unknown command"},
+        {{"info"}, 1, "needs a lecture file"},
+        {{"info", "--frames", MIRVANE_SAMPLE}, 1, "unknown option"},
+        {{"convert", MIRVANE_SAMPLE}, 1, "convert takes"},
+        {{"info", dir.filePath("none.lec")}, 2, "Could not open"},
+        {{"info", bad.fileName()}, 2, "bad.lec: damaged: ends inside board 2"},
+        {{"info", MIRVANE_CLI}, 2, "not a Mirvane lecture"},
+        {{"convert", MIRVANE_SAMPLE, dir.filePath("no/such/dir/x.lec")}, 2, "Could not save"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.exitCode, c.code);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    }
+}
+
+}  // namespace
