@@ -7,8 +7,7 @@
 
 #include "audio/audiomanager.h"
 #include "audio/nullwavedevice.h"
-#include "model/documenthost.h"
-#include "model/heartbeat.h"
+#include "model/headlesshost.h"
 #include "model/scribbledoc.h"
 
 #include <benchmark/benchmark.h>
@@ -28,20 +27,7 @@ using namespace mirvane;
 
 namespace {
 
-class NoWindows : public DocumentHost, public Heartbeat {
-public:
-    void createBoardWindow() override {}
-    void updateAllWindows() override {}
-    void closeBoardWindow(BoardWindow&) override {}
-    std::vector<BoardWindow*> boardWindows() const override { return {}; }
-    bool canCloseFrame(BoardWindow&) override { return true; }
-    void messageBox(BoardWindow*, const QString&, const QString&) override {}
-    void setModified(bool) override {}
-    void start(std::function<void()>) override {}
-    void stop() override {}
-};
-
-NoWindows g_host;
+HeadlessHost g_host;
 NullWaveBackend g_backend;
 
 const char* lecturePath()
@@ -59,8 +45,10 @@ const char* lecturePath()
 int makeLecture(const char* path)
 {
     std::FILE* f = std::fopen(path, "wb");
-    if (!f)
+    if (!f) {
+        std::perror(path);
         return 1;
+    }
     auto i32 = [f](std::int32_t v) { std::fwrite(&v, 4, 1, f); };
     i32(8052000);
     i32(256);

@@ -1,5 +1,5 @@
 #include "cli/commands.h"
-#include "cli/headlesshost.h"
+#include "model/headlesshost.h"
 #include "model/scribbledoc.h"
 
 namespace mirvane::cli {

@@ -1,6 +1,6 @@
 #include "audio/audiomanager.h"
 #include "cli/commands.h"
-#include "cli/headlesshost.h"
+#include "model/headlesshost.h"
 #include "model/scribbledoc.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 // lecture to look at before any has been recorded.
 
 #include "audio/audiomanager.h"
-#include "cli/headlesshost.h"
+#include "model/headlesshost.h"
 #include "model/scribbledoc.h"
 
 #include <QCoreApplication>

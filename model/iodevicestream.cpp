@@ -2,6 +2,9 @@
 
 #include <QIODevice>
 
+#include <cerrno>
+#include <cstring>
+
 namespace mirvane {
 
 std::int64_t IODeviceSource::read(void* dst, std::size_t n)
@@ -21,9 +24,12 @@ bool IODeviceSink::write(const void* src, std::size_t n)
     const char* p = static_cast<const char*>(src);
     qint64 left = static_cast<qint64>(n);
     while (left > 0) {
+        errno = 0;
         qint64 done = device_.write(p, left);
-        if (done <= 0)
+        if (done <= 0) {
+            error_ = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : device_.errorString();
             return false;
+        }
         p += done;
         left -= done;
     }

@@ -2,6 +2,8 @@
 
 #include "audio/archive.h"
 
+#include <QString>
+
 class QIODevice;
 
 namespace mirvane {
@@ -19,11 +21,16 @@ private:
 
 class IODeviceSink : public ByteSink {
 public:
+    // Open the device unbuffered: a buffered Qt file device can drop a short
+    // write (a full disk) at flush time and still report success.
     explicit IODeviceSink(QIODevice& device) : device_(device) {}
     bool write(const void* src, std::size_t n) override;
+    // Why the last write failed, from the system.
+    const QString& errorString() const { return error_; }
 
 private:
     QIODevice& device_;
+    QString error_;
 };
 
 }  // namespace mirvane

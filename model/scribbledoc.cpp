@@ -87,18 +87,18 @@ bool CScribbleDoc::onSaveDocument(const QString& path, QString* error)
     // Written beside the old file and renamed over it, so a failed save never
     // destroys the lecture that was there.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = QStringLiteral("Could not save %1: %2").arg(path, file.errorString());
         return false;
     }
+    IODeviceSink sink(file);
     QString reason;
     try {
-        IODeviceSink sink(file);
         Archive ar(sink);
         serialize(ar);
     } catch (const ArchiveError&) {
-        reason = file.errorString();
+        reason = sink.errorString();
         file.cancelWriting();
     }
     if (!file.commit()) {

@@ -4,11 +4,15 @@
 
 #include "model/lecturefile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace mirvane {
 namespace {
@@ -322,19 +326,28 @@ TEST_F(LectureFileTest, AFileCutAtEveryLengthIsRefusedAndLeavesTheOpenLectureAsI
 TEST_F(LectureFileTest, AFailedSaveSaysSoAndLeavesTheOldFile)
 {
     DocFixture f;
+    addSound(*f.doc.audio, 0, 3, 1);
     f.host.modified = true;
     QString error;
     EXPECT_FALSE(f.doc.onSaveDocument(path("missing-folder/out.lec"), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Could not save"))) << error.toStdString();
     EXPECT_TRUE(f.host.modified);
 
+    // A disk that fills up halfway through: writes beyond 4 KB fail.
     const QString target = writeFile("old.lec", "previous lecture");
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const bool saved = f.doc.onSaveDocument(target, &error);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (saved)
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Could not save"))) << error.toStdString();
     EXPECT_EQ(readFile(target), QByteArray("previous lecture"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"old.lec"}));
+    EXPECT_TRUE(f.host.modified);
 }
 
 TEST_F(LectureFileTest, OpeningAMissingFileSaysWhy)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The document's window framework when there are no windows: the command-line
-// tool loads and saves lectures without showing them.
+// tool and the benchmarks load and save lectures without showing them.
 
 #include "model/documenthost.h"
 #include "model/heartbeat.h"
