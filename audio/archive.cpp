@@ -22,6 +22,8 @@ void Archive::writeInt16(std::int16_t v) { writeBytes(&v, sizeof v); }
 
 void Archive::writeBytes(const void* src, std::size_t n)
 {
+    if (n == 0)
+        return;  // an empty run may come with no buffer at all
     if (end_ + n > kBufferSize) {
         flush();
         if (n >= kBufferSize) {

@@ -41,7 +41,8 @@ public:
     void swapBoardTags(int a, int b);
     int getPosition() const;
     void serviceBuffers();
-    // Refused (false, nothing changed) when newCount is beyond the board's end.
+    // Refused (false, nothing changed) when newCount is negative or beyond the
+    // board's end, and while recording.
     bool truncate(int newCount);
     int boardChunkCount() const;
     // Storing writes the audio block; loading (into a fresh store) reads it and

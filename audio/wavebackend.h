@@ -1,0 +1,22 @@
+#pragma once
+
+// Where wave devices come from. The player and recorder make a fresh device
+// for every start and drop it when they close it.
+
+#include "audio/wavedevice.h"
+
+#include <memory>
+
+namespace mirvane {
+
+class WaveBackend {
+public:
+    virtual ~WaveBackend() = default;
+    virtual std::unique_ptr<WaveOutDevice> createOutput() = 0;
+    virtual std::unique_ptr<WaveInDevice> createInput() = 0;
+};
+
+// The process's backend, chosen once on first use. Lives until the process ends.
+WaveBackend& defaultWaveBackend();
+
+}  // namespace mirvane

@@ -1,0 +1,83 @@
+#include "audio/waveplayer.h"
+
+#include "audio/audioconstants.h"
+#include "audio/sampleprovider.h"
+#include "audio/wavebackend.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace mirvane {
+
+WavePlayer::WavePlayer(int count, int bufferBytes, SampleProvider& source, WaveBackend& waveBackend)
+    : bufferCount(count), provider(source), backend(waveBackend)
+{
+    if (count < 1 || bufferBytes != CHUNK_BYTES)
+        throw std::invalid_argument("WavePlayer: the ring holds whole chunks");
+    buffers = std::make_unique<WaveOutBuffer[]>(count);
+    for (int i = 0; i < count; ++i) {
+        WaveOutBuffer& b = buffers[i];
+        b.data = std::make_unique<std::int16_t[]>(CHUNK_SAMPLES);
+        b.header.data = reinterpret_cast<std::byte*>(b.data.get());
+        b.header.bufferLength = CHUNK_BYTES;
+    }
+}
+
+WavePlayer::~WavePlayer()
+{
+    if (active)
+        stop();
+}
+
+int WavePlayer::start(int startChunk)
+{
+    if (active)
+        stop();
+    const WaveFormat format = describeFormat();
+    nextChunk = startChunk;
+    device = backend.createOutput();
+    const int result = openWithRetry([&] { return device->open(format); }, sleepFor);
+    if (result != WAVE_OK) {
+        device.reset();
+        return result;
+    }
+    for (int i = 0; i < bufferCount; ++i)
+        send(buffers[i]);
+    active = true;
+    return WAVE_OK;
+}
+
+void WavePlayer::send(WaveOutBuffer& buffer)
+{
+    std::memcpy(buffer.data.get(), provider.getChunk(nextChunk), CHUNK_BYTES);
+    ++nextChunk;
+    device->prepare(buffer.header);
+    device->write(buffer.header);
+}
+
+void WavePlayer::refillDone()
+{
+    // Taking chunks in ring order is enough: the device plays in write order,
+    // so the sound stays in chunk order whichever buffers came back.
+    for (int i = 0; i < bufferCount && device; ++i) {
+        WaveOutBuffer& b = buffers[i];
+        // Acquire: pairs with the device's release of the done bit, so it has
+        // stopped reading the data we are about to overwrite.
+        if (b.header.flags.load(std::memory_order_acquire) & WAVEHDR_DONE)
+            send(b);
+    }
+}
+
+void WavePlayer::stop()
+{
+    if (!active)
+        return;
+    device->reset();
+    for (int i = 0; i < bufferCount; ++i)
+        device->unprepare(buffers[i].header);
+    device->close();
+    device.reset();
+    active = false;
+}
+
+}  // namespace mirvane

@@ -1,0 +1,54 @@
+#pragma once
+
+// Sends chunks to the wave-out device through a ring of buffers, pulling each
+// one from the store by its board-relative index. Interface thread only: the
+// ring is refilled by polling the done bits from the timer tick.
+
+#include "audio/wavedevice.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace mirvane {
+
+class SampleProvider;
+class WaveBackend;
+
+class WavePlayer {
+public:
+    // bufferBytes must be one chunk: the provider hands out whole chunks.
+    WavePlayer(int bufferCount, int bufferBytes, SampleProvider& provider, WaveBackend& backend);
+    ~WavePlayer();
+    WavePlayer(const WavePlayer&) = delete;
+    WavePlayer& operator=(const WavePlayer&) = delete;
+
+    // Opens the device and queues the whole ring from startChunk on. Returns
+    // the open result; the player stays closed unless it is WAVE_OK.
+    int start(int startChunk);
+    // Refills every buffer the device has finished with, in ring order.
+    void refillDone();
+    void stop();
+
+    int getNextChunk() const { return nextChunk; }
+    bool isActive() const { return active; }
+    void setSleep(SleepFunction sleep) { sleepFor = std::move(sleep); }
+
+private:
+    struct WaveOutBuffer {
+        WaveHeader header;
+        std::unique_ptr<std::int16_t[]> data;
+    };
+
+    void send(WaveOutBuffer& buffer);
+
+    std::unique_ptr<WaveOutDevice> device;
+    bool active = false;
+    std::unique_ptr<WaveOutBuffer[]> buffers;
+    int bufferCount;
+    SampleProvider& provider;
+    int nextChunk = 0;
+    WaveBackend& backend;
+    SleepFunction sleepFor = sleepMilliseconds;
+};
+
+}  // namespace mirvane
