@@ -62,6 +62,7 @@ int main(int argc, char** argv)
     Board& first = doc.boards[0];
     // A blue wave drawn over the first two seconds.
     add(first, 2, EVENTKIND_PEN, EVENTPHASE_DOWN, 200, 700, 4);
+    add(first, 2, EVENTKIND_PEN, EVENTPHASE_DRAG, 200, 700, 4);
     for (int i = 1; i <= 16; ++i)
         add(first, 2 + i, EVENTKIND_PEN, EVENTPHASE_DRAG, 200 + 100 * i, 700 + static_cast<int>(200 * std::sin(i * 0.8)), 4);
     add(first, 18, EVENTKIND_PEN, EVENTPHASE_UP, 1800, 700, 4);

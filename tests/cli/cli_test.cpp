@@ -31,7 +31,7 @@ TEST(Cli, InfoPrintsTheLectureAsOneJsonObjectWithItsFieldsInOrder)
     const CliRun r = cli({"info", MIRVANE_SAMPLE});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty());
-    EXPECT_TRUE(r.out.startsWith(R"({"boardCount":2,"chunks":40,"boards":[{"index":0,"events":)"))
+    EXPECT_TRUE(r.out.startsWith(R"({"boardCount":2,"chunks":40,"boards":[{"index":0,"events":26,"frames":30,"pictures":0})"))
         << r.out.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(r.out).object();
     const QJsonArray boards = o["boards"].toArray();
