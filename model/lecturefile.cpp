@@ -71,7 +71,8 @@ void readBoard(Archive& ar, Board& board, int boardNumber)
     if (rest >= 0 && count * kEventRecordBytes > rest)
         damaged(QStringLiteral("ends inside board %1, which claims %2 events").arg(boardNumber).arg(count));
     board.removeAll();
-    board.reserve(count);
+    if (rest >= 0)
+        board.reserve(count);  // only once the file has been seen to hold that many
     for (std::int32_t i = 0; i < count; ++i) {
         Event e;
         e.frame = ar.readInt32();

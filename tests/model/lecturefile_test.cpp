@@ -2,6 +2,7 @@
 #include "lecturebytes.h"
 #include "soundfill.h"
 
+#include "audio/archive.h"
 #include "model/lecturefile.h"
 
 #include <QDir>
@@ -288,6 +289,48 @@ TEST_F(LectureFileTest, DamagedOrForeignFilesAreRefusedWithAMessageNamingTheProb
         const QString error = open(g, c.bytes);
         EXPECT_TRUE(error.startsWith(QStringLiteral("in.lec: "))) << error.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String(c.message))) << error.toStdString();
+    }
+}
+
+// A pipe cannot tell how much is left: huge counts must then run into the end
+// of the data instead of sizing an allocation.
+class StreamSource : public ByteSource {
+public:
+    explicit StreamSource(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    std::int64_t read(void* dst, std::size_t n) override
+    {
+        const auto step = std::min<qsizetype>(static_cast<qsizetype>(n), bytes_.size() - at_);
+        std::memcpy(dst, bytes_.constData() + at_, static_cast<std::size_t>(step));
+        at_ += step;
+        return step;
+    }
+    std::int64_t remaining() const override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qsizetype at_ = 0;
+};
+
+TEST(LectureStreamTest, HugeCountsFromASourceOfUnknownLengthEndTheReadCleanly)
+{
+    const QByteArray cases[] = {
+        LectureBytes().header(1).i32(0x7fffffff).event(0, 0, 0, 1, 12, 0).data,
+        LectureBytes().header(1).i32(1).event(0, 0, 0, 1, 14, 1).i32(1).i32(1).i32(-1).bytes("BM").data,
+        LectureBytes().header(1).i32(0).i32(-72000).chunk16(3).data,
+    };
+    const char* messages[] = {"ends inside board 1", "ends inside board 1", "ends inside the sound"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        StreamSource source(cases[i]);
+        Archive ar(source);
+        LectureContents contents;
+        contents.audio = std::make_unique<AudioManager>(LECTURE_CHUNK_CAPACITY);
+        try {
+            readLecture(ar, contents);
+            ADD_FAILURE() << "accepted";
+        } catch (const LectureFileError& e) {
+            EXPECT_STREQ(e.what(), (std::string("damaged: ") + messages[i]).c_str());
+        }
     }
 }
 
