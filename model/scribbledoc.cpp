@@ -137,10 +137,16 @@ void CScribbleDoc::serialize(Archive& ar)
         writeLecture(ar, boardCount, boards, *audio);
         return;
     }
+    const bool wasLoading = loading;
     loading = true;
     LectureContents contents;
     contents.audio = makeAudio(backend_);
-    readLecture(ar, contents);
+    try {
+        readLecture(ar, contents);
+    } catch (...) {
+        loading = wasLoading;  // a refused file leaves the open lecture usable
+        throw;
+    }
     // Only a file read to its end replaces what this document held.
     boardCount = contents.boardCount;
     std::swap(boards, contents.boards);

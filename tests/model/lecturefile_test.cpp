@@ -354,7 +354,7 @@ TEST_F(LectureFileTest, AFileCutAtEveryLengthIsRefusedAndLeavesTheOpenLectureAsI
 
     DocFixture g;
     ASSERT_EQ(open(g, whole), QString());
-    g.doc.justLoaded = false;
+    g.doc.openBoardWindows();
     for (int len = 0; len < whole.size(); len += (len < 200 ? 1 : 97)) {
         SCOPED_TRACE(len);
         EXPECT_FALSE(open(g, whole.left(len)).isEmpty());
@@ -363,6 +363,7 @@ TEST_F(LectureFileTest, AFileCutAtEveryLengthIsRefusedAndLeavesTheOpenLectureAsI
         EXPECT_EQ(g.doc.boards[1].count(), 1);
         EXPECT_EQ(g.doc.audio->getHighestChunk(), 2);
         EXPECT_FALSE(g.doc.justLoaded);
+        EXPECT_FALSE(g.doc.loading);
     }
 }
 
