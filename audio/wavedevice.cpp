@@ -1,5 +1,7 @@
 #include "audio/wavedevice.h"
 
+#include "audio/audioconstants.h"
+
 #include <chrono>
 #include <thread>
 
@@ -22,6 +24,12 @@ WaveFormat describeFormat()
     f.avgBytesPerSec = f.blockAlign * f.samplesPerSec * f.channels;
     f.extraSize = 0;
     return f;
+}
+
+ChunkBuffer::ChunkBuffer() : data(std::make_unique<std::int16_t[]>(CHUNK_SAMPLES))
+{
+    header.data = reinterpret_cast<std::byte*>(data.get());
+    header.bufferLength = CHUNK_BYTES;
 }
 
 void sleepMilliseconds(int milliseconds)

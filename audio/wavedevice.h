@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace mirvane {
 
@@ -59,6 +60,14 @@ struct WaveHeader {
     std::atomic<std::uint32_t> bytesRecorded{0};
     void* user = nullptr;
     std::atomic<std::uint32_t> flags{0};
+};
+
+// One chunk of sound and the header that hands it to a device; the player's
+// and the recorder's rings are made of these.
+struct ChunkBuffer {
+    ChunkBuffer();
+    WaveHeader header;
+    std::unique_ptr<std::int16_t[]> data;
 };
 
 // Interface thread only. write() clears the done bit and queues the buffer

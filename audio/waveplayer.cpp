@@ -15,12 +15,6 @@ WavePlayer::WavePlayer(int count, int bufferBytes, SampleProvider& source, WaveB
     if (count < 1 || bufferBytes != CHUNK_BYTES)
         throw std::invalid_argument("WavePlayer: the ring holds whole chunks");
     buffers = std::make_unique<WaveOutBuffer[]>(count);
-    for (int i = 0; i < count; ++i) {
-        WaveOutBuffer& b = buffers[i];
-        b.data = std::make_unique<std::int16_t[]>(CHUNK_SAMPLES);
-        b.header.data = reinterpret_cast<std::byte*>(b.data.get());
-        b.header.bufferLength = CHUNK_BYTES;
-    }
 }
 
 WavePlayer::~WavePlayer()

@@ -34,10 +34,7 @@ public:
     void setSleep(SleepFunction sleep) { sleepFor = std::move(sleep); }
 
 private:
-    struct WaveOutBuffer {
-        WaveHeader header;
-        std::unique_ptr<std::int16_t[]> data;
-    };
+    using WaveOutBuffer = ChunkBuffer;
 
     void send(WaveOutBuffer& buffer);
 

@@ -15,13 +15,8 @@ WaveRecorder::WaveRecorder(int count, int bufferBytes, SampleProcessor& sink, Wa
     if (count < 1 || bufferBytes != CHUNK_BYTES)
         throw std::invalid_argument("WaveRecorder: the ring holds whole chunks");
     buffers = std::make_unique<WaveInBuffer[]>(count);
-    for (int i = 0; i < count; ++i) {
-        WaveInBuffer& b = buffers[i];
-        b.data = std::make_unique<std::int16_t[]>(CHUNK_SAMPLES);
-        b.header.data = reinterpret_cast<std::byte*>(b.data.get());
-        b.header.bufferLength = CHUNK_BYTES;
-        b.header.user = &b;
-    }
+    for (int i = 0; i < count; ++i)
+        buffers[i].header.user = &buffers[i];
 }
 
 WaveRecorder::~WaveRecorder()

@@ -47,9 +47,7 @@ public:
     void setStopTimeout(std::chrono::milliseconds timeout) { stopTimeout = timeout; }
 
 private:
-    struct WaveInBuffer {
-        WaveHeader header;  // header.user points back at this buffer
-        std::unique_ptr<std::int16_t[]> data;
+    struct WaveInBuffer : ChunkBuffer {  // header.user points back at this buffer
         // Set by the callback when it is done with the buffer. A device marks
         // the buffer done before it calls back, so the done bit alone would
         // let the interface thread queue it again (clearing bytesRecorded)
