@@ -68,6 +68,30 @@ public:
     bool insertBoard(int b);
     void openBoardWindows();
 
+    // Drawing (eventrecording.cpp). The store must have the edited board
+    // selected: its length is the frame that new Events are stamped with.
+    bool canEdit(int board) const;
+    // Whether the current tool's shape waits for a further click.
+    bool shapePending(int board) const;
+    // One press (DOWN), drag (DRAG) or release (UP) point in board units, or
+    // an end-of-action marker (NONE with kindOverride EVENTKIND_ENDMARK);
+    // kindOverride -1 records the point as the current mode. True when Events
+    // were appended: [*firstOut, *lastOut] is then what to draw. Both pointers
+    // are optional; without both, the single-point range is not reported.
+    bool recordPoint(int board, int phase, int x, int y, int kindOverride = -1,
+                     int* firstOut = nullptr, int* lastOut = nullptr);
+    // Escape: ends an open series (closing it back to its first point when it
+    // is a closed one) and drops a pending centre or corner. True when a
+    // closing segment was appended; [*firstOut, *lastOut] is then its range to
+    // draw, and neither is touched otherwise. Both pointers are optional.
+    bool finishPendingShape(int board, int* firstOut = nullptr, int* lastOut = nullptr);
+    // Removes the last action of the current frame. True when it went back to
+    // an earlier marker in that frame; false when it did not apply or fell
+    // back to killFromCurrentFrame (no earlier marker in the frame).
+    bool undoInCurrentFrame(int board);
+    // Cuts the board's sound and Events at its play head (stopped only).
+    void killFromCurrentFrame(int board);
+
     // The application-wide timer.
     void startTimer();
     void stopTimer();
