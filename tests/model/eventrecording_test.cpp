@@ -335,9 +335,10 @@ TEST(EventRecording, GridLinesDivideTruncatingTowardZero)
         pad.doc.gridRows = 1;
         pad.click(c.from.x, c.from.y);
         pad.click(c.to.x, c.to.y);
+        const Rows rows = pad.events();
         std::vector<int> xs;
         for (int i = 0; i < 3; ++i) {
-            const Row& line = pad.events()[static_cast<std::size_t>(1 + 4 * i + 2)];
+            const Row& line = rows[static_cast<std::size_t>(1 + 4 * i + 2)];
             EXPECT_EQ(line.kind, LINE);
             EXPECT_EQ(line.phase, D);
             xs.push_back(line.x);
