@@ -56,9 +56,9 @@ int lastIndexOf(const Board& board, bool (*match)(const Event&))
 }
 
 // Lines or lattice circles over the rectangle from `from` to (x1, y1). Each
-// product comes before its division, and C++ division truncates toward zero
-// as the stored grids always have, so a grid given right to left lands on
-// the same lines.
+// product comes before its division and the division truncates toward zero:
+// recorded lectures hold grids placed exactly so, and the renderer and the
+// movie must meet the same lines.
 void appendGrid(Board& board, Event& working, BoardPoint from, int x1, int y1, int columns, int rows,
                 int latticeRadius)
 {

@@ -77,7 +77,7 @@ public:
     // an end-of-action marker (NONE with kindOverride EVENTKIND_ENDMARK);
     // kindOverride -1 records the point as the current mode. True when Events
     // were appended: [*firstOut, *lastOut] is then what to draw. Both pointers
-    // are optional; without both, the single-point range is not reported.
+    // are optional; pass both to be told the range.
     bool recordPoint(int board, int phase, int x, int y, int kindOverride = -1,
                      int* firstOut = nullptr, int* lastOut = nullptr);
     // Escape: ends an open series (closing it back to its first point when it
