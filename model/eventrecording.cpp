@@ -345,6 +345,7 @@ bool CScribbleDoc::undoInCurrentFrame(int board)
     for (; e >= 0 && events[e].frame == p; --e) {
         if (events[e].kind == EVENTKIND_ENDMARK) {
             events.removeRun(e + 1, events.count() - (e + 1));
+            host_.setModified(true);
             return true;
         }
     }
@@ -358,11 +359,16 @@ void CScribbleDoc::killFromCurrentFrame(int board)
     if (transportState != DOCSTATE_STOP || board < 0 || board >= boardCount)
         return;
     const int p = boardPosition[static_cast<std::size_t>(board)];
+    const int soundBefore = audio->boardChunkCount();
     audio->truncate(p);
     Board& events = boards[static_cast<std::size_t>(board)];
     const auto cut = std::find_if(events.begin(), events.end(), [p](const Event& e) { return e.frame >= p; });
     const int from = static_cast<int>(cut - events.begin());
-    events.removeRun(from, events.count() - from);
+    const int removed = events.count() - from;
+    events.removeRun(from, removed);
+    // A correction is work too: closing must offer to save it.
+    if (removed > 0 || audio->boardChunkCount() != soundBefore)
+        host_.setModified(true);
 }
 
 }  // namespace mirvane

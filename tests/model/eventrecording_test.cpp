@@ -667,8 +667,10 @@ TEST(EventRecording, UndoTakesTheLastActionOfTheFrameThenTheFrameByWayOfKill)
     pad.drag(6, 6);
     pad.release(6, 6);
     ASSERT_EQ(pad.board()[pad.board().count() - 1].frame, 3);
+    pad.host.modified = false;
 
     EXPECT_TRUE(pad.doc.undoInCurrentFrame(0));
+    EXPECT_TRUE(pad.host.modified);
     EXPECT_EQ(pad.events(), firstStroke);
     EXPECT_FALSE(pad.doc.undoInCurrentFrame(0));
     EXPECT_TRUE(pad.board().isEmpty());
@@ -688,8 +690,10 @@ TEST(EventRecording, UndoLeavesEarlierFramesAndChangesNothingOnAnEmptyFrame)
 
     EXPECT_FALSE(pad.doc.undoInCurrentFrame(0));
     EXPECT_EQ(pad.events(), earlier);
+    pad.host.modified = false;
     EXPECT_FALSE(pad.doc.undoInCurrentFrame(0));
     EXPECT_EQ(pad.events(), earlier);
+    EXPECT_FALSE(pad.host.modified);
     EXPECT_EQ(soundOf(*pad.doc.audio, 0), (std::vector<std::int16_t>{1, 1, 1}));
 }
 
@@ -711,9 +715,12 @@ TEST(EventRecording, KillCutsSoundAndEventsAtThePlayHead)
         addSound(*pad.doc.audio, 0, 1, 6);
         pad.doc.transportState = DOCSTATE_STOP;
         pad.doc.boardPosition[0] = c.position;
+        pad.host.modified = false;
 
         pad.doc.killFromCurrentFrame(0);
         EXPECT_EQ(pad.board().count(), c.eventsLeft);
+        // Only a Kill at the very end removes nothing.
+        EXPECT_EQ(pad.host.modified, c.position < 3);
         const std::vector<std::int16_t> all{5, 5, 6};
         EXPECT_EQ(soundOf(*pad.doc.audio, 0),
                   std::vector<std::int16_t>(all.begin(), all.begin() + c.position));
