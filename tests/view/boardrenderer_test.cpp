@@ -423,16 +423,21 @@ TEST(BoardRenderer, DamagedEventsAreDrawnOrSkippedWithoutFaults)
     display::subWindowOn = true;
     const int extremes[] = {INT_MIN, -1000000, INT_MAX, 1000000000};
     for (int v : extremes) {
-        f.add(0, EVENTKIND_PEN, EVENTPHASE_DOWN, v, -v);
-        f.add(0, EVENTKIND_THICKPEN, EVENTPHASE_DRAG, -v, v);
+        const int m = sub32(0, v);
+        f.add(0, EVENTKIND_PEN, EVENTPHASE_DOWN, v, m);
+        f.add(0, EVENTKIND_THICKPEN, EVENTPHASE_DRAG, m, v);
         f.add(0, EVENTKIND_ANCHOR, EVENTPHASE_DOWN, v, v);
-        f.add(0, EVENTKIND_THICKCIRCLE, EVENTPHASE_DOWN, -v, v);
-        f.add(0, EVENTKIND_ERASE, EVENTPHASE_DOWN, -v, -v);
+        f.add(0, EVENTKIND_THICKCIRCLE, EVENTPHASE_DOWN, m, v);
+        f.add(0, EVENTKIND_ERASE, EVENTPHASE_DOWN, m, m);
         f.add(0, EVENTKIND_LINE, EVENTPHASE_DOWN, v, 0, 57);  // no such colour: nothing
         f.add(0, 8, EVENTPHASE_DOWN, 5, 5);
         f.add(0, 99, EVENTPHASE_DRAG, 5, 5);
-        addPicture(f, v, v, -v, v, solidPicture(qRgb(1, 2, 3)));
+        addPicture(f, v, v, m, v, solidPicture(qRgb(1, 2, 3)));
     }
+    // A huge circle round the middle of the board, and a huge picture over it.
+    f.add(0, EVENTKIND_ANCHOR, EVENTPHASE_DOWN, 1000 + 1000000000, 750);
+    f.add(0, EVENTKIND_THICKCIRCLE, EVENTPHASE_DOWN, 1000, 750);
+    addPicture(f, -1000000000, -1000000000, INT_MAX, INT_MAX, solidPicture(qRgb(1, 2, 3)));
     Event noPicture;
     noPicture.kind = EVENTKIND_IMAGE;
     noPicture.phase = EVENTPHASE_DOWN;
