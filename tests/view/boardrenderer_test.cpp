@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <memory>
+#include <optional>
 
 namespace mirvane {
 namespace {
@@ -358,26 +359,27 @@ TEST(BoardRenderer, PointerEventsMoveTheCursorOnlyWhilePlayingAndInsideTheClient
         int x, y;
         bool zoom;
         int phase;
-        bool moves;
+        std::optional<std::pair<int, int>> move;
     };
     // 1000 x 750 pixels, zoom origin (500, 300).
+    const std::nullopt_t none = std::nullopt;
     const Case cases[] = {
-        {DOCSTATE_PLAY, 1000, 600, false, EVENTPHASE_DOWN, true},
-        {DOCSTATE_PLAY, 1000, 600, false, EVENTPHASE_DRAG, true},
-        {DOCSTATE_PLAY, 1000, 600, false, EVENTPHASE_UP, false},
-        {DOCSTATE_STOP, 1000, 600, false, EVENTPHASE_DRAG, false},
-        {DOCSTATE_RECORD, 1000, 600, false, EVENTPHASE_DRAG, false},
-        {DOCSTATE_FORWARD, 1000, 600, false, EVENTPHASE_DRAG, false},
-        {DOCSTATE_FASTBACKWARD, 1000, 600, false, EVENTPHASE_DRAG, false},
-        {DOCSTATE_PLAY, 0, 0, false, EVENTPHASE_DRAG, true},
-        {DOCSTATE_PLAY, 1999, 1499, false, EVENTPHASE_DRAG, true},
-        {DOCSTATE_PLAY, 2000, 700, false, EVENTPHASE_DRAG, false},
-        {DOCSTATE_PLAY, 700, 1500, false, EVENTPHASE_DRAG, false},
-        {DOCSTATE_PLAY, -1, 700, false, EVENTPHASE_DRAG, true},  // truncates to pixel 0
-        {DOCSTATE_PLAY, -2, 700, false, EVENTPHASE_DRAG, false},
-        {DOCSTATE_PLAY, 499, 700, true, EVENTPHASE_DRAG, false},
-        {DOCSTATE_PLAY, 1499, 1049, true, EVENTPHASE_DRAG, true},
-        {DOCSTATE_PLAY, 1500, 700, true, EVENTPHASE_DRAG, false},
+        {DOCSTATE_PLAY, 1000, 600, false, EVENTPHASE_DOWN, std::pair{500, 300}},
+        {DOCSTATE_PLAY, 1000, 600, false, EVENTPHASE_DRAG, std::pair{500, 300}},
+        {DOCSTATE_PLAY, 1000, 600, false, EVENTPHASE_UP, none},
+        {DOCSTATE_STOP, 1000, 600, false, EVENTPHASE_DRAG, none},
+        {DOCSTATE_RECORD, 1000, 600, false, EVENTPHASE_DRAG, none},
+        {DOCSTATE_FORWARD, 1000, 600, false, EVENTPHASE_DRAG, none},
+        {DOCSTATE_FASTBACKWARD, 1000, 600, false, EVENTPHASE_DRAG, none},
+        {DOCSTATE_PLAY, 0, 0, false, EVENTPHASE_DRAG, std::pair{0, 0}},
+        {DOCSTATE_PLAY, 1999, 1499, false, EVENTPHASE_DRAG, std::pair{999, 749}},
+        {DOCSTATE_PLAY, 2000, 700, false, EVENTPHASE_DRAG, none},
+        {DOCSTATE_PLAY, 700, 1500, false, EVENTPHASE_DRAG, none},
+        {DOCSTATE_PLAY, -1, 700, false, EVENTPHASE_DRAG, std::pair{0, 350}},  // truncates toward zero
+        {DOCSTATE_PLAY, -2, 700, false, EVENTPHASE_DRAG, none},
+        {DOCSTATE_PLAY, 499, 700, true, EVENTPHASE_DRAG, none},
+        {DOCSTATE_PLAY, 1499, 1049, true, EVENTPHASE_DRAG, std::pair{999, 749}},
+        {DOCSTATE_PLAY, 1500, 700, true, EVENTPHASE_DRAG, none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " at " << c.x << "," << c.y << " zoom " << c.zoom
@@ -393,10 +395,9 @@ TEST(BoardRenderer, PointerEventsMoveTheCursorOnlyWhilePlayingAndInsideTheClient
         r.originY = 300;
         r.drawEvent(0);
         EXPECT_TRUE(canvas.calls.empty());
-        ASSERT_EQ(client.moves.size(), c.moves ? 1u : 0u);
-        if (c.moves) {
-            const ClientPoint want = r.mainPoint(c.x, c.y);
-            EXPECT_EQ(client.moves[0], std::make_pair(want.x, want.y));
+        ASSERT_EQ(client.moves.size(), c.move ? 1u : 0u);
+        if (c.move) {
+            EXPECT_EQ(client.moves[0], *c.move);
         }
     }
 }
