@@ -15,7 +15,8 @@ int usageError(const QString& message)
 {
     printError(message);
     std::fputs("usage: mirvane-cli info [--events] FILE.lec\n"
-               "       mirvane-cli convert IN.lec OUT.lec\n",
+               "       mirvane-cli convert IN.lec OUT.lec\n"
+               "       mirvane-cli render FILE.lec --board N [--frame F] [--size WxH] OUT.png\n",
                stderr);
     return EXIT_USAGE;
 }
@@ -33,5 +34,7 @@ int main(int argc, char** argv)
         return mirvane::cli::runInfo(args);
     if (command == QLatin1String("convert"))
         return mirvane::cli::runConvert(args);
+    if (command == QLatin1String("render"))
+        return mirvane::cli::runRender(args);
     return mirvane::cli::usageError(QStringLiteral("unknown command '%1'").arg(command));
 }

@@ -1,5 +1,6 @@
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -107,6 +108,18 @@ TEST(Cli, ExitCodesSeparateUsageErrorsFromBadInput)
         {{"info", bad.fileName()}, 2, "bad.lec: damaged: ends inside board 2"},
         {{"info", MIRVANE_CLI}, 2, "not a Mirvane lecture"},
         {{"convert", MIRVANE_SAMPLE, dir.filePath("no/such/dir/x.lec")}, 2, "Could not save"},
+        {{"render", MIRVANE_SAMPLE, dir.filePath("x.png")}, 1, "needs --board"},
+        {{"render", MIRVANE_SAMPLE, "--board", "0"}, 1, "needs a lecture file and an output file"},
+        {{"render", MIRVANE_SAMPLE, "--board"}, 1, "--board needs a value"},
+        {{"render", MIRVANE_SAMPLE, "--board", "one", dir.filePath("x.png")}, 1, "--board takes"},
+        {{"render", MIRVANE_SAMPLE, "--board", "0", "--frame", "-3", dir.filePath("x.png")}, 1, "--frame takes"},
+        {{"render", MIRVANE_SAMPLE, "--board", "0", "--size", "12x", dir.filePath("x.png")}, 1, "--size takes"},
+        {{"render", MIRVANE_SAMPLE, "--board", "0", "--size", "0x10", dir.filePath("x.png")}, 1, "--size takes"},
+        {{"render", MIRVANE_SAMPLE, "--board", "0", "--size", "99999x10", dir.filePath("x.png")}, 1, "--size takes"},
+        {{"render", MIRVANE_SAMPLE, "--board", "0", "--zoom", dir.filePath("x.png")}, 1, "unknown option"},
+        {{"render", MIRVANE_SAMPLE, "--board", "2", dir.filePath("x.png")}, 2, "there is no board 2"},
+        {{"render", bad.fileName(), "--board", "0", dir.filePath("x.png")}, 2, "damaged"},
+        {{"render", MIRVANE_SAMPLE, "--board", "0", dir.filePath("no/such/dir/x.png")}, 2, "Could not write"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -115,6 +128,56 @@ TEST(Cli, ExitCodesSeparateUsageErrorsFromBadInput)
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
     }
+}
+
+// Renders board `board` of the sample lecture and returns the written picture.
+QImage render(const QTemporaryDir& dir, const QStringList& options)
+{
+    const QString out = dir.filePath("board.png");
+    QFile::remove(out);
+    const CliRun r = cli(QStringList{"render", MIRVANE_SAMPLE} + options + QStringList{out});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    return QImage(out);
+}
+
+QRgb rgbAt(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xffffff; }
+
+TEST(Cli, RenderDrawsTheBoardAtItsEndInTheFitMapping)
+{
+    QTemporaryDir dir;
+    const QImage first = render(dir, {"--board", "0"});
+    ASSERT_EQ(first.size(), QSize(1000, 750));
+    EXPECT_EQ(rgbAt(first, 500, 600), 0xff0000u);  // the red line at board y 1200
+    EXPECT_EQ(rgbAt(first, 96, 600), 0xffffffu);
+    EXPECT_EQ(rgbAt(first, 649, 200), 0x00d200u);  // the thick green circle's right edge
+    EXPECT_EQ(rgbAt(first, 500, 200), 0xffffffu);
+    EXPECT_EQ(rgbAt(first, 100, 350), 0x0000fau);  // the blue stroke's first point
+
+    const QImage second = render(dir, {"--board", "1", "--size", "400x300"});
+    ASSERT_EQ(second.size(), QSize(400, 300));
+    // The 64 x 48 picture stretched over board (500, 400) to (1500, 1150): pixels (100, 80) to (300, 230).
+    EXPECT_EQ(rgbAt(second, 100, 80), qRgb(0, 0, 160) & 0xffffffu);
+    EXPECT_EQ(rgbAt(second, 299, 229), qRgb(63 * 4, 47 * 5, 160) & 0xffffffu);
+    EXPECT_EQ(rgbAt(second, 99, 80), 0xffffffu);
+    EXPECT_EQ(rgbAt(second, 300, 229), 0xffffffu);
+    EXPECT_EQ(rgbAt(second, 299, 230), 0xffffffu);
+}
+
+TEST(Cli, RenderStopsAtTheGivenFrame)
+{
+    QTemporaryDir dir;
+    // The stroke is drawn over frames 2 to 18, the line at 22, the circle at 25.
+    const QImage early = render(dir, {"--board", "0", "--frame", "20"});
+    EXPECT_EQ(rgbAt(early, 100, 350), 0x0000fau);
+    EXPECT_EQ(rgbAt(early, 500, 600), 0xffffffu);
+    EXPECT_EQ(rgbAt(early, 649, 200), 0xffffffu);
+    const QImage start = render(dir, {"--board", "0", "--frame", "0"});
+    bool white = true;
+    for (int y = 0; y < start.height(); ++y)
+        for (int x = 0; x < start.width(); ++x)
+            white = white && rgbAt(start, x, y) == 0xffffffu;
+    EXPECT_TRUE(white);
 }
 
 }  // namespace

@@ -1,0 +1,110 @@
+#include "audio/audiomanager.h"
+#include "cli/commands.h"
+#include "model/headlesshost.h"
+#include "model/scribbledoc.h"
+#include "view/boardrenderer.h"
+#include "view/clientarea.h"
+#include "view/imagecanvas.h"
+
+#include <QImage>
+#include <QRegularExpression>
+
+namespace mirvane::cli {
+
+namespace {
+
+// Big enough for any screen, small enough that the image always fits in memory.
+constexpr int MAX_SIDE = 16384;
+
+bool parseInt(const QString& text, int* value)
+{
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok;
+}
+
+}  // namespace
+
+int runRender(const QStringList& args)
+{
+    QString input;
+    QString output;
+    int board = -1;
+    int frame = -1;
+    bool frameGiven = false;
+    QSize size(1000, 750);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--board") || a == QLatin1String("--frame") || a == QLatin1String("--size")) {
+            if (i + 1 >= args.size())
+                return usageError(QStringLiteral("%1 needs a value").arg(a));
+            const QString value = args[++i];
+            if (a == QLatin1String("--board")) {
+                if (!parseInt(value, &board) || board < 0)
+                    return usageError(QStringLiteral("--board takes a board number from 0, not '%1'").arg(value));
+            } else if (a == QLatin1String("--frame")) {
+                if (!parseInt(value, &frame) || frame < 0)
+                    return usageError(QStringLiteral("--frame takes a frame number from 0, not '%1'").arg(value));
+                frameGiven = true;
+            } else {
+                static const QRegularExpression form(QStringLiteral("^([0-9]+)x([0-9]+)$"));
+                const QRegularExpressionMatch m = form.match(value);
+                int w = 0;
+                int h = 0;
+                if (!m.hasMatch() || !parseInt(m.captured(1), &w) || !parseInt(m.captured(2), &h) || w < 1 ||
+                    h < 1 || w > MAX_SIDE || h > MAX_SIDE)
+                    return usageError(
+                        QStringLiteral("--size takes WxH, each from 1 to %1, not '%2'").arg(MAX_SIDE).arg(value));
+                size = QSize(w, h);
+            }
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return usageError(QStringLiteral("unknown option '%1'").arg(a));
+        } else if (input.isEmpty()) {
+            input = a;
+        } else if (output.isEmpty()) {
+            output = a;
+        } else {
+            return usageError(QStringLiteral("render takes a lecture file and an output file"));
+        }
+    }
+    if (output.isEmpty())
+        return usageError(QStringLiteral("render needs a lecture file and an output file"));
+    if (board < 0)
+        return usageError(QStringLiteral("render needs --board N"));
+
+    HeadlessHost host;
+    CScribbleDoc doc(host, host);
+    QString error;
+    if (!doc.onOpenDocument(input, &error)) {
+        printError(error);
+        return EXIT_BAD_INPUT;
+    }
+    if (board >= doc.boardCount) {
+        printError(QStringLiteral("%1: there is no board %2; the lecture has boards 0 to %3")
+                       .arg(input)
+                       .arg(board)
+                       .arg(doc.boardCount - 1));
+        return EXIT_BAD_INPUT;
+    }
+    doc.audio->selectBoard(board);
+    if (!frameGiven)
+        frame = doc.audio->boardChunkCount();
+
+    ImageCanvas canvas(size);
+    if (canvas.image().isNull()) {
+        printError(QStringLiteral("not enough memory for a %1x%2 image").arg(size.width()).arg(size.height()));
+        return EXIT_BAD_INPUT;
+    }
+    FixedClientArea client(size);
+    BoardRenderer renderer(doc, canvas, client);
+    renderer.boardIndex = board;
+    renderer.clearBoard();
+    renderer.renderRange(0, frame);
+    if (!canvas.image().save(output, "PNG")) {
+        printError(QStringLiteral("Could not write %1").arg(output));
+        return EXIT_BAD_INPUT;
+    }
+    return EXIT_OK;
+}
+
+}  // namespace mirvane::cli

@@ -1,0 +1,286 @@
+#include "view/boardrenderer.h"
+
+#include "model/scribbledoc.h"
+#include "view/canvas.h"
+#include "view/clientarea.h"
+#include "view/displaystate.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace mirvane {
+
+namespace {
+
+// Far beyond any client area: the fill covers the window whatever its size.
+constexpr int CLEAR_EXTENT = 32000;
+
+bool isThick(int kind)
+{
+    return kind == EVENTKIND_THICKPEN || kind == EVENTKIND_THICKLINE || kind == EVENTKIND_THICKCIRCLE;
+}
+
+}  // namespace
+
+BoardRenderer::BoardRenderer(CScribbleDoc& doc, Canvas& canvas, ClientArea& client)
+    : doc_(doc), canvas_(canvas), client_(client)
+{
+}
+
+BoardRenderer::Size BoardRenderer::size() const
+{
+    const QSize s = client_.clientSize();
+    return {s.width(), s.height()};
+}
+
+ClientPoint BoardRenderer::mainPoint(std::int32_t x, std::int32_t y) const
+{
+    const Size s = size();
+    return mirvane::mainPoint(x, y, s.w, s.h, display::zoomOn, originX, originY);
+}
+
+std::optional<BoardPoint> BoardRenderer::boardPoint(int px, int py) const
+{
+    const Size s = size();
+    return boardFromClient(px, py, s.w, s.h, display::zoomOn, originX, originY);
+}
+
+int BoardRenderer::nearestEarlier(int i, bool dragToo) const
+{
+    const Board& board = doc_.boards[static_cast<std::size_t>(boardIndex)];
+    for (int j = i - 1; j >= 0; --j) {
+        const int phase = board[j].phase;
+        if (phase == EVENTPHASE_DOWN || (dragToo && phase == EVENTPHASE_DRAG))
+            return j;
+    }
+    return -1;
+}
+
+void BoardRenderer::drawEvent(int i)
+{
+    assert(boardIndex >= 0 && boardIndex < MAX_BOARDS);
+    const Board& board = doc_.boards[static_cast<std::size_t>(boardIndex)];
+    if (i < 0 || i >= board.count())
+        return;
+    const Event& e = board[i];
+    const Size s = size();
+
+    const bool pointer = e.kind == EVENTKIND_POINTER;
+    if (pointer && (e.phase == EVENTPHASE_DOWN || e.phase == EVENTPHASE_DRAG)) {
+        movePointer(e, s);
+        return;
+    }
+    // A colour outside the palette names no pen: such an Event draws nothing.
+    if (e.color < 0 || e.color >= PALETTE_SIZE)
+        return;
+    const auto pen = [&](int widthClass) -> const Pen& {
+        return doc_.pens[static_cast<std::size_t>(widthClass * PALETTE_SIZE + e.color)];
+    };
+
+    if (e.phase == EVENTPHASE_DRAG) {
+        if (e.kind != EVENTKIND_PEN && e.kind != EVENTKIND_THICKPEN)
+            return;
+        const int j = nearestEarlier(i, true);
+        if (j < 0)
+            return;
+        // A stroke goes over the preview lines: they stay until the next tick redraws them.
+        const int main = isThick(e.kind) ? 2 : 1;
+        drawSegment(board[j], e, pen(main), pen(main - 1), s);
+        return;
+    }
+    if (e.phase != EVENTPHASE_DOWN)
+        return;
+
+    switch (e.kind) {
+    case EVENTKIND_IMAGE:
+        drawPicture(e, s);
+        break;
+    case EVENTKIND_ERASE:
+        drawErase(i, s);
+        break;
+    case EVENTKIND_CIRCLE:
+    case EVENTKIND_THICKCIRCLE:
+        drawCircle(i, pen(isThick(e.kind) ? 2 : 1), s);
+        break;
+    case EVENTKIND_LINE:
+    case EVENTKIND_THICKLINE: {
+        const int j = nearestEarlier(i, false);
+        if (j < 0)
+            return;
+        if (display::rubberBandCount > 0)
+            eraseRubberBand();
+        const int main = isThick(e.kind) ? 2 : 1;
+        drawSegment(board[j], e, pen(main), pen(main - 1), s);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void BoardRenderer::drawSegment(const Event& from, const Event& to, const Pen& main, const Pen& sub, Size s)
+{
+    const ClientPoint a = mirvane::mainPoint(from.x, from.y, s.w, s.h, display::zoomOn, originX, originY);
+    const ClientPoint b = mirvane::mainPoint(to.x, to.y, s.w, s.h, display::zoomOn, originX, originY);
+    canvas_.line(main, a.x, a.y, b.x, b.y);
+    if (display::subWindowOn) {
+        const ClientPoint sa = subWindowPoint(from.x, from.y, s.w, s.h);
+        const ClientPoint sb = subWindowPoint(to.x, to.y, s.w, s.h);
+        canvas_.line(sub, sa.x, sa.y, sb.x, sb.y);
+    }
+}
+
+void BoardRenderer::drawCircle(int i, const Pen& pen, Size s)
+{
+    if (i == 0)
+        return;
+    if (display::rubberBandCount > 0)
+        eraseRubberBand();
+    const Board& board = doc_.boards[static_cast<std::size_t>(boardIndex)];
+    const Event& e = board[i];
+    // The radius point is recorded just before its centre.
+    const std::int32_t r = sub32(board[i - 1].x, e.x);
+    const ClientPoint tl =
+        mirvane::mainPoint(sub32(e.x, r), sub32(e.y, r), s.w, s.h, display::zoomOn, originX, originY);
+    const ClientPoint br =
+        mirvane::mainPoint(add32(e.x, r), add32(e.y, r), s.w, s.h, display::zoomOn, originX, originY);
+    canvas_.ellipse(pen, tl.x, tl.y, br.x, br.y);
+    if (display::subWindowOn) {
+        const ClientPoint stl = subWindowPoint(sub32(e.x, r), sub32(e.y, r), s.w, s.h);
+        const ClientPoint sbr = subWindowPoint(add32(e.x, r), add32(e.y, r), s.w, s.h);
+        canvas_.ellipse(pen, stl.x, stl.y, add32(sbr.x, 1), add32(sbr.y, 1));
+    }
+}
+
+void BoardRenderer::drawPicture(const Event& e, Size s)
+{
+    const std::shared_ptr<QImage> picture = e.image.get();
+    if (!picture || picture->isNull())
+        return;
+    if (display::rubberBandCount > 0)
+        eraseRubberBand();
+    const ClientPoint at = mirvane::mainPoint(e.x, e.y, s.w, s.h, display::zoomOn, originX, originY);
+    const ClientPoint size = mainLength(e.width, e.height, s.w, s.h, display::zoomOn);
+    canvas_.stretchImage(*picture, at.x, at.y, size.x, size.y);
+    if (display::subWindowOn) {
+        const ClientPoint sat = subWindowPoint(e.x, e.y, s.w, s.h);
+        const ClientPoint ssize = subWindowLength(e.width, e.height, s.w, s.h);
+        canvas_.stretchImage(*picture, sat.x, sat.y, ssize.x, ssize.y);
+        drawSubWindowFrame();
+    }
+}
+
+void BoardRenderer::drawErase(int i, Size s)
+{
+    const int j = nearestEarlier(i, false);
+    if (j < 0)
+        return;
+    if (display::rubberBandCount > 0)
+        eraseRubberBand();
+    const Board& board = doc_.boards[static_cast<std::size_t>(boardIndex)];
+    const Event& a = board[j];
+    const Event& b = board[i];
+    const std::int32_t left = std::min(a.x, b.x);
+    const std::int32_t right = std::max(a.x, b.x);
+    const std::int32_t top = std::min(a.y, b.y);
+    const std::int32_t bottom = std::max(a.y, b.y);
+    const ClientPoint at = mirvane::mainPoint(left, top, s.w, s.h, display::zoomOn, originX, originY);
+    const ClientPoint size = mainLength(sub32(right, left), sub32(bottom, top), s.w, s.h, display::zoomOn);
+    canvas_.fillWhite(at.x, at.y, size.x, size.y);
+    if (display::subWindowOn) {
+        const ClientPoint sat = subWindowPoint(left, top, s.w, s.h);
+        const ClientPoint ssize = subWindowLength(sub32(right, left), sub32(bottom, top), s.w, s.h);
+        canvas_.fillWhite(sat.x, sat.y, ssize.x, ssize.y);
+    }
+    drawSubWindowFrame();
+}
+
+void BoardRenderer::movePointer(const Event& e, Size s)
+{
+    if (doc_.transportState != DOCSTATE_PLAY)
+        return;
+    const ClientPoint p = mirvane::mainPoint(e.x, e.y, s.w, s.h, display::zoomOn, originX, originY);
+    if (p.x >= 0 && p.x < s.w && p.y >= 0 && p.y < s.h)
+        client_.moveCursor(p.x, p.y);
+}
+
+void BoardRenderer::renderRange(int from, int to)
+{
+    if (from == 0 && to == -1)
+        to = 0;
+    if (to < from)
+        return;
+    const Board& board = doc_.boards[static_cast<std::size_t>(boardIndex)];
+    const int count = board.count();
+    // Frames never decrease along the board: find any Event of the range, then its first.
+    int low = 0;
+    int high = count - 1;
+    int mid = 0;
+    bool found = false;
+    while (low <= high) {
+        mid = (low + high) / 2;
+        const int frame = board[mid].frame;
+        if (to < frame) {
+            high = mid - 1;
+        } else if (frame < from) {
+            low = mid + 1;
+        } else {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return;
+    while (mid >= 1 && board[mid - 1].frame >= from)
+        --mid;
+    for (; mid < count && board[mid].frame <= to; ++mid)
+        drawEvent(mid);
+}
+
+void BoardRenderer::clearBoard()
+{
+    display::rubberBandCount = 0;
+    canvas_.fillWhite(0, 0, CLEAR_EXTENT, CLEAR_EXTENT);
+    drawSubWindowFrame();
+}
+
+void BoardRenderer::drawSubWindowFrame()
+{
+    if (!display::subWindowOn)
+        return;
+    const Size s = size();
+    const Pen& dashed = doc_.dashedPen;
+    const int qx = s.w * 3 / 4;
+    const int qy = s.h * 3 / 4;
+    canvas_.line(dashed, s.w, qy, qx, qy);
+    canvas_.line(dashed, qx, qy, qx, s.h);
+    if (!display::zoomOn)
+        return;
+    const ClientPoint tl = subWindowPoint(originX, originY, s.w, s.h);
+    const ClientPoint br = subWindowPoint(add32(originX, s.w), add32(originY, s.h), s.w, s.h);
+    canvas_.line(dashed, tl.x, tl.y, tl.x, br.y);
+    canvas_.line(dashed, tl.x, br.y, br.x, br.y);
+    canvas_.line(dashed, br.x, br.y, br.x, tl.y);
+    canvas_.line(dashed, br.x, tl.y, tl.x, tl.y);
+}
+
+void BoardRenderer::eraseRubberBand()
+{
+    const int n = std::clamp(display::rubberBandCount, 0, RUBBER_BAND_MAX);
+    for (int k = 0; k < n; ++k) {
+        const RubberBandLine& l = display::rubberBand[static_cast<std::size_t>(k)];
+        canvas_.invertLine(l.x1, l.y1, l.x2, l.y2);
+    }
+    display::rubberBandCount = 0;
+}
+
+bool BoardRenderer::addRubberBandLine(int x1, int y1, int x2, int y2)
+{
+    if (display::rubberBandCount >= RUBBER_BAND_MAX)
+        return false;
+    canvas_.invertLine(x1, y1, x2, y2);
+    display::rubberBand[static_cast<std::size_t>(display::rubberBandCount++)] = {x1, y1, x2, y2};
+    return true;
+}
+
+}  // namespace mirvane

@@ -1,0 +1,72 @@
+#pragma once
+
+// Replays a board's Events onto one board window. The window's picture is
+// never stored: every redraw replays the Events again, and a tick draws only
+// the frames it passed.
+
+#include "view/boardmapping.h"
+
+#include <QSize>
+
+#include <optional>
+
+namespace mirvane {
+
+class Canvas;
+class ClientArea;
+class CScribbleDoc;
+struct Event;
+struct Pen;
+
+class BoardRenderer {
+public:
+    BoardRenderer(CScribbleDoc& doc, Canvas& canvas, ClientArea& client);
+
+    // Draws Event i of the board, looking back for the partner point its kind needs.
+    void drawEvent(int i);
+    // Every Event whose frame lies in from..to, both included, in array order;
+    // (0, -1) is taken as (0, 0).
+    void renderRange(int from, int to);
+    // White everywhere, the preview lines forgotten (not inverted back), then the overview frame.
+    void clearBoard();
+    // The overview's top and left edges and, with zoom, the zoomed part outlined in it.
+    void drawSubWindowFrame();
+    // Inverts the stored preview lines back and forgets them.
+    void eraseRubberBand();
+    // Draws one inverted preview line and keeps it for eraseRubberBand; false when
+    // the list already holds its 8 lines.
+    bool addRubberBandLine(int x1, int y1, int x2, int y2);
+
+    // Board point to main-area pixel at the current client size, zoom and origin.
+    ClientPoint mainPoint(std::int32_t x, std::int32_t y) const;
+    // A mouse position as a board point; none while the client area is empty and zoom is off.
+    std::optional<BoardPoint> boardPoint(int px, int py) const;
+
+    CScribbleDoc& document() const { return doc_; }
+    Canvas& canvas() const { return canvas_; }
+    ClientArea& clientArea() const { return client_; }
+
+    int boardIndex = 0;
+    // The board point at the client's top left while zoom is on; ignored while it is off.
+    int originX = 0;
+    int originY = 0;
+
+private:
+    struct Size {
+        int w;
+        int h;
+    };
+    Size size() const;
+    int nearestEarlier(int i, bool dragToo) const;
+    void drawSegment(const Event& from, const Event& to, const Pen& main, const Pen& sub, Size s);
+    void drawCircle(int i, const Pen& pen, Size s);
+    void drawPicture(const Event& e, Size s);
+    void drawErase(int i, Size s);
+    void movePointer(const Event& e, Size s);
+
+    CScribbleDoc& doc_;
+    Canvas& canvas_;
+    ClientArea& client_;
+};
+
+}  // namespace mirvane
