@@ -44,7 +44,7 @@ public:
         return backend.openAttempt("out.open", format, backend.outputOpens);
     }
 
-    void prepare(WaveHeader&) override { backend.log("out.prepare"); }
+    void prepare(WaveHeader&) override { backend.logBufferCall("out.prepare"); }
 
     void write(WaveHeader& header) override
     {
@@ -64,7 +64,7 @@ public:
         queue.clear();
     }
 
-    void unprepare(WaveHeader&) override { backend.log("out.unprepare"); }
+    void unprepare(WaveHeader&) override { backend.logBufferCall("out.unprepare"); }
 
     void close() override
     {
@@ -128,7 +128,7 @@ public:
         return result;
     }
 
-    void prepare(WaveHeader&) override { backend.log("in.prepare"); }
+    void prepare(WaveHeader&) override { backend.logBufferCall("in.prepare"); }
 
     void addBuffer(WaveHeader& header) override
     {
@@ -180,7 +180,7 @@ public:
         running = false;
     }
 
-    void unprepare(WaveHeader&) override { backend.log("in.unprepare"); }
+    void unprepare(WaveHeader&) override { backend.logBufferCall("in.unprepare"); }
 
     void close() override
     {
@@ -217,6 +217,8 @@ public:
 private:
     void run()
     {
+        // As a real device announces itself; the recorder ignores both messages.
+        callback(this, WAVE_MSG_OPEN, instance, nullptr, 0);
         std::unique_lock lock(mutex);
         for (;;) {
             wake.wait(lock, [&] { return quitting || !jobs.empty(); });
@@ -237,6 +239,8 @@ private:
             job->finished = true;
         jobs.clear();
         finishedWake.notify_all();
+        lock.unlock();
+        callback(this, WAVE_MSG_CLOSE, instance, nullptr, 0);
     }
 
     // Device thread.
@@ -263,7 +267,7 @@ private:
             const std::vector<std::int16_t> counted = job.samples.empty() ? backend.nextCounterChunk()
                                                                           : std::vector<std::int16_t>{};
             deliver(*h, job.samples.empty() ? &counted : &job.samples);
-            backend.log("in.filled");
+            backend.logBufferCall("in.filled");
             callback(this, WAVE_MSG_DATA, instance, h, 0);
             ++job.filled;
         }
@@ -584,23 +588,30 @@ int SimulatedWaveBackend::openAttempt(const char* call, const WaveFormat& format
     return result;
 }
 
+void SimulatedWaveBackend::logBufferCall(const char* call)
+{
+    if (runMode == Mode::Driven)
+        log(call);
+}
+
+// Hours of realtime sound would pile up records nobody reads, so realtime
+// mode keeps only the rare calls that open, start and stop a device.
 void SimulatedWaveBackend::recordWrite(const WaveHeader& header)
 {
-    std::vector<std::int16_t> samples;
-    // Hours of realtime playback would pile up sound nobody reads.
-    if (runMode == Mode::Driven) {
-        samples.resize(header.bufferLength / sizeof(std::int16_t));
-        std::memcpy(samples.data(), header.data, samples.size() * sizeof(std::int16_t));
-    }
+    if (runMode != Mode::Driven)
+        return;
+    std::vector<std::int16_t> samples(header.bufferLength / sizeof(std::int16_t));
+    std::memcpy(samples.data(), header.data, samples.size() * sizeof(std::int16_t));
     std::lock_guard lock(mutex);
     callLog.emplace_back("out.write");
     writes.push_back(&header);
-    if (runMode == Mode::Driven)
-        writtenSamples.push_back(std::move(samples));
+    writtenSamples.push_back(std::move(samples));
 }
 
 void SimulatedWaveBackend::recordAdd(WaveHeader& header)
 {
+    if (runMode != Mode::Driven)
+        return;
     std::lock_guard lock(mutex);
     callLog.emplace_back("in.add");
     adds.push_back(&header);

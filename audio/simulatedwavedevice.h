@@ -64,7 +64,8 @@ public:
     // "out.write", "out.reset", "out.unprepare", "out.close", "in.open",
     // "in.prepare", "in.add", "in.start", "in.reset", "in.stop",
     // "in.unprepare", "in.close"; "in.filled" marks a buffer filled by the
-    // device and handed to the callback.
+    // device and handed to the callback. Realtime mode keeps only the calls
+    // that open, start, stop and close, and no writes or adds below.
     std::vector<std::string> calls() const;
     std::vector<std::string> takeCalls();
     int callCount(std::string_view call) const;
@@ -80,8 +81,8 @@ public:
     int completeOutput(int count);
     // The queued buffer at queuePosition (0 the oldest), ahead of the others.
     bool completeOutputAt(int queuePosition);
-    // Every write so far, in write (play) order: the header and, in driven
-    // mode, the samples it held when written.
+    // Every write so far, in write (play) order: the header and the samples
+    // it held when written.
     std::vector<const WaveHeader*> outputWrites() const;
     std::vector<std::vector<std::int16_t>> outputSamples() const;
 
@@ -89,7 +90,10 @@ public:
     // return once the callback has returned. A buffer is filled whole, with the
     // samples given (shorter: the rest zero) or the counter's next chunk, then
     // marked done (release) and handed to the callback with WAVE_MSG_DATA.
-    // Nothing fills unless the device is open, started and not vanished.
+    // Nothing fills unless the device is open, started and not vanished. A
+    // successful open and the close also call back, with WAVE_MSG_OPEN and
+    // WAVE_MSG_CLOSE, on the same thread. Requests of both directions go to
+    // the newest device.
     int queuedInput() const;
     // Every header added so far, in add order.
     std::vector<WaveHeader*> inputAdds() const;
@@ -108,8 +112,9 @@ public:
     // The thread the input callback runs on; a default id without an open device.
     std::thread::id inputThread() const;
 
-    // Chunk n of the counter (n from 1): every sample n, so that chunks are
-    // told apart by any one sample and none is silence.
+    // Chunk n of the counter, which numbers the buffers this backend fills
+    // from 1: every sample n, so that chunks are told apart by any one sample
+    // and none is silence.
     static std::vector<std::int16_t> counterChunk(int n);
     // The realtime tone: 490 Hz, 45 samples a period, so every chunk is the same.
     static std::vector<std::int16_t> toneChunk();
@@ -120,6 +125,7 @@ private:
 
     // Device side, called with no device lock held.
     void log(const char* call);
+    void logBufferCall(const char* call);
     int openAttempt(const char* call, const WaveFormat& format, std::deque<int>& script);
     void recordWrite(const WaveHeader& header);
     void recordAdd(WaveHeader& header);
