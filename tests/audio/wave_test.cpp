@@ -548,7 +548,7 @@ void PrintTo(const NoCompletionCase& c, std::ostream* os)
 class StopWithoutCompletionTest : public testing::TestWithParam<NoCompletionCase> {};
 
 // No buffer completes any more: stop() still returns, and nothing reaches the
-// store then or later.
+// store then or later, not even the full buffers the reset hands back.
 TEST_P(StopWithoutCompletionTest, ReturnsAndDeliversNothingMore)
 {
     const NoCompletionCase& c = GetParam();
@@ -560,7 +560,6 @@ TEST_P(StopWithoutCompletionTest, ReturnsAndDeliversNothingMore)
     ASSERT_EQ(backend.fillInput(c.delivered), c.delivered);
     if (c.vanish)
         backend.vanish();
-    EXPECT_EQ(backend.fillInput(1), 0);
 
     store.setState(AUDIOSTATE_STOP, 0);
     EXPECT_EQ(store.boardChunkCount(), c.delivered);
@@ -577,7 +576,8 @@ TEST_P(StopWithoutCompletionTest, ReturnsAndDeliversNothingMore)
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, StopWithoutCompletionTest,
-    testing::Values(NoCompletionCase{"RingRanDry", WAVE_BUFFER_COUNT, false},
+    testing::Values(NoCompletionCase{"DeviceStalls", 5, false},
+                    NoCompletionCase{"RingRanDry", WAVE_BUFFER_COUNT, false},
                     NoCompletionCase{"DeviceVanished", 3, true}),
     [](const testing::TestParamInfo<NoCompletionCase>& info) { return info.param.name; });
 
