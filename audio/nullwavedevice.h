@@ -1,43 +1,35 @@
 #pragma once
 
-// Devices that accept everything and never make a sound: for machines without
-// audio and for runs that must stay quiet. Nothing completes until reset, and
-// no thread is started, so the input callback only ever runs inside reset().
+// Devices of a machine without sound: every open fails with
+// WAVE_ERR_NO_DEVICE, which is not worth another try, so starting the player
+// or recorder returns at once and the position stands still.
 
 #include "audio/wavebackend.h"
-
-#include <vector>
 
 namespace mirvane {
 
 class NullWaveOutDevice : public WaveOutDevice {
 public:
     int open(const WaveFormat& format) override;
-    void prepare(WaveHeader& header) override;
-    void write(WaveHeader& header) override;
-    void reset() override;
-    void unprepare(WaveHeader& header) override;
-    void close() override;
-
-private:
-    std::vector<WaveHeader*> queued;
+    // Never reached, since open fails.
+    void prepare(WaveHeader&) override {}
+    void write(WaveHeader&) override {}
+    void reset() override {}
+    void unprepare(WaveHeader&) override {}
+    void close() override {}
 };
 
 class NullWaveInDevice : public WaveInDevice {
 public:
     int open(const WaveFormat& format, WaveInCallback callback, void* instance) override;
-    void prepare(WaveHeader& header) override;
-    void addBuffer(WaveHeader& header) override;
-    int start() override;
-    void reset() override;
-    void stop() override;
-    void unprepare(WaveHeader& header) override;
-    void close() override;
-
-private:
-    WaveInCallback callback = nullptr;
-    void* instance = nullptr;
-    std::vector<WaveHeader*> queued;
+    // Never reached, since open fails.
+    void prepare(WaveHeader&) override {}
+    void addBuffer(WaveHeader&) override {}
+    int start() override { return WAVE_ERR_NO_DEVICE; }
+    void reset() override {}
+    void stop() override {}
+    void unprepare(WaveHeader&) override {}
+    void close() override {}
 };
 
 class NullWaveBackend : public WaveBackend {

@@ -1,23 +1,29 @@
 #include "audio/wavebackend.h"
 
 #include "audio/nullwavedevice.h"
+#include "audio/simulatedwavedevice.h"
+
+#include <cstdlib>
+#include <string_view>
 
 namespace mirvane {
 
-namespace {
-
-// Each real backend gets its branch here, keyed by MIRVANE_AUDIO; until one
-// exists every lecture is silent.
-WaveBackend& chooseBackend()
+WaveBackend& waveBackendNamed(const char* setting)
 {
+    const std::string_view name = setting ? setting : "";
+    if (name == "simulated") {
+        static SimulatedWaveBackend simulated(SimulatedWaveBackend::Mode::Realtime);
+        return simulated;
+    }
+    if (name == "none")
+        return nullWaveBackend();
+    // "portaudio", unset, or a value we do not know: the sound card. Silent until PortAudio is in.
     return nullWaveBackend();
 }
 
-}  // namespace
-
 WaveBackend& defaultWaveBackend()
 {
-    static WaveBackend& chosen = chooseBackend();
+    static WaveBackend& chosen = waveBackendNamed(std::getenv("MIRVANE_AUDIO"));
     return chosen;
 }
 

@@ -16,7 +16,13 @@ public:
     virtual std::unique_ptr<WaveInDevice> createInput() = 0;
 };
 
-// The process's backend, chosen once on first use. Lives until the process ends.
+// The backend a value of MIRVANE_AUDIO names (null: unset): "simulated" a
+// device that keeps time without a sound card, "none" no device at all, and
+// anything else, "portaudio" included, the sound card.
+WaveBackend& waveBackendNamed(const char* setting);
+
+// The process's backend, chosen by MIRVANE_AUDIO once on first use. Lives
+// until the process ends.
 WaveBackend& defaultWaveBackend();
 
 }  // namespace mirvane

@@ -4,7 +4,7 @@
 // classic multimedia wave functions: open with a format, prepare and queue
 // buffer headers, done bits, reset, close, and for input a callback on the
 // device's own thread for every filled buffer. Backends (wavebackend.h) make
-// the devices; the null device and the test fakes implement them too.
+// the devices: the null and the simulated ones here, and the sound card's.
 
 #include <atomic>
 #include <cstddef>

@@ -1,12 +1,12 @@
-// The player and recorder against a scripted device, and the store switching
-// between them. The fake input device fills buffers on its own thread, as a
-// real one does, so the handoff to the store runs under the thread sanitiser.
+// The player and recorder against the simulated device, and the store
+// switching between them. The simulated input device fills buffers on its own
+// thread, as a real one does, so the handoff to the store runs under the
+// thread sanitiser.
 
 #include "audio/audiomanager.h"
-#include "audio/nullwavedevice.h"
 #include "audio/sampleprocessor.h"
 #include "audio/sampleprovider.h"
-#include "audio/wavebackend.h"
+#include "audio/simulatedwavedevice.h"
 #include "audio/waveplayer.h"
 #include "audio/waverecorder.h"
 
@@ -15,12 +15,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -32,287 +29,25 @@ namespace {
 using namespace std::chrono_literals;
 using Calls = std::vector<std::string>;
 
-class FakeBackend;
-
-class FakeOut : public WaveOutDevice {
-public:
-    explicit FakeOut(FakeBackend& b) : backend(b) {}
-    ~FakeOut() override;
-    int open(const WaveFormat& format) override;
-    void prepare(WaveHeader&) override {}
-    void write(WaveHeader& h) override
-    {
-        h.flags.fetch_and(~WAVEHDR_DONE);
-        queue.push_back(&h);
-        written.push_back(&h);
-        std::vector<std::int16_t> copy(h.bufferLength / 2);
-        std::memcpy(copy.data(), h.data, h.bufferLength);
-        sent.push_back(std::move(copy));
-    }
-    void reset() override;
-    void unprepare(WaveHeader&) override;
-    void close() override;
-
-    // The device finishes the k oldest queued buffers.
-    void complete(int k)
-    {
-        for (; k > 0 && !queue.empty(); --k) {
-            queue.front()->flags.fetch_or(WAVEHDR_DONE, std::memory_order_release);
-            queue.pop_front();
-        }
-    }
-    // Position of a header in the ring, known from the priming writes.
-    int ringIndex(const WaveHeader* h) const
-    {
-        for (int i = 0; i < WAVE_BUFFER_COUNT; ++i)
-            if (written[i] == h)
-                return i;
-        return -1;
-    }
-
-    std::deque<WaveHeader*> queue;
-    std::vector<WaveHeader*> written;  // write order, which is play order
-    std::vector<std::vector<std::int16_t>> sent;  // each buffer's samples when written
-
-private:
-    FakeBackend& backend;
-};
-
-class FakeIn : public WaveInDevice {
-public:
-    explicit FakeIn(FakeBackend& b) : backend(b) {}
-    ~FakeIn() override;
-    int open(const WaveFormat& format, WaveInCallback cb, void* inst) override;
-    void prepare(WaveHeader&) override {}
-    void addBuffer(WaveHeader& h) override
-    {
-        std::lock_guard lock(mutex);
-        h.bytesRecorded.store(0);
-        h.flags.fetch_and(~WAVEHDR_DONE);
-        queue.push_back(&h);
-        added.push_back(&h);
-        wake.notify_all();
-    }
-    int start() override;
-    void reset() override;
-    void stop() override;
-    void unprepare(WaveHeader&) override;
-    void close() override;
-
-    // Starts the device thread: once `when` holds it fills `count` queued
-    // buffers in order, waiting for the interface thread to queue more when
-    // the ring is empty. Sample values count up from 100, one per chunk.
-    void fillOnDeviceThread(int count, std::function<bool()> when = [] { return true; })
-    {
-        finish();
-        running = true;
-        worker = std::thread([this, count, when = std::move(when)] {
-            while (running && !when())
-                std::this_thread::yield();
-            for (int k = 0; k < count; ++k)
-                if (!fillNext())
-                    return;
-        });
-    }
-    void finish()
-    {
-        if (worker.joinable())
-            worker.join();
-    }
-    // From now on the device thread fills at most n more buffers until the
-    // next call. A real device fills about one buffer per tick; a fake
-    // running free could outrun the spare buffers the store keeps.
-    void setFillAllowance(int n)
-    {
-        std::lock_guard lock(mutex);
-        allowance = n;
-        wake.notify_all();
-    }
-
-    std::atomic<int> filled{0};
-    std::vector<WaveHeader*> added;  // add order; read by the test thread only
-
-private:
-    bool fillNext();
-    void halt()
-    {
-        {
-            std::lock_guard lock(mutex);
-            running = false;
-            wake.notify_all();
-        }
-        finish();
-    }
-
-    FakeBackend& backend;
-    WaveInCallback callback = nullptr;
-    void* instance = nullptr;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<WaveHeader*> queue;
-    std::thread worker;
-    std::atomic<bool> running{false};
-    int allowance = -1;  // unlimited
-    std::int16_t nextValue = 100;
-};
-
-class FakeBackend : public WaveBackend {
-public:
-    std::unique_ptr<WaveOutDevice> createOutput() override
-    {
-        auto d = std::make_unique<FakeOut>(*this);
-        out = d.get();
-        return d;
-    }
-    std::unique_ptr<WaveInDevice> createInput() override
-    {
-        auto d = std::make_unique<FakeIn>(*this);
-        in = d.get();
-        return d;
-    }
-
-    void log(std::string call)
-    {
-        std::lock_guard lock(logMutex);
-        calls.push_back(std::move(call));
-    }
-    Calls takeCalls()
-    {
-        std::lock_guard lock(logMutex);
-        return std::exchange(calls, {});
-    }
-    static int nextResult(std::deque<int>& script)
-    {
-        if (script.empty())
-            return WAVE_OK;
-        const int r = script.front();
-        script.pop_front();
-        return r;
-    }
-
-    // One result per open attempt; WAVE_OK once the script runs out.
-    std::deque<int> outOpenResults;
-    std::deque<int> inOpenResults;
-    int inStartResult = WAVE_OK;
-    // A device that hands back full buffers on reset, which must still be dropped.
-    bool resetReturnsFullBuffers = false;
-    std::vector<WaveFormat> formats;
-    int unprepared = 0;  // headers unprepared, both directions
-    FakeOut* out = nullptr;  // the device now in use, or null
-    FakeIn* in = nullptr;
-
-private:
-    std::mutex logMutex;
-    Calls calls;
-};
-
-FakeOut::~FakeOut()
+// The transport calls only: what the ring does with single buffers is
+// checked where it matters.
+Calls withoutBufferCalls(const Calls& calls)
 {
-    if (backend.out == this)
-        backend.out = nullptr;
+    Calls kept;
+    for (const std::string& c : calls)
+        if (c != "out.prepare" && c != "out.write" && c != "out.unprepare" && c != "in.prepare"
+            && c != "in.add" && c != "in.unprepare")
+            kept.push_back(c);
+    return kept;
 }
 
-int FakeOut::open(const WaveFormat& format)
+// Position of a header in the player's ring, known from the priming writes.
+int ringIndex(const std::vector<const WaveHeader*>& writes, const WaveHeader* h)
 {
-    backend.log("out.open");
-    backend.formats.push_back(format);
-    return FakeBackend::nextResult(backend.outOpenResults);
-}
-
-void FakeOut::reset()
-{
-    backend.log("out.reset");
-    for (WaveHeader* h : queue)
-        h->flags.fetch_or(WAVEHDR_DONE, std::memory_order_release);
-    queue.clear();
-}
-
-void FakeOut::unprepare(WaveHeader&)
-{
-    ++backend.unprepared;
-}
-
-void FakeOut::close()
-{
-    backend.log("out.close");
-}
-
-FakeIn::~FakeIn()
-{
-    halt();
-    if (backend.in == this)
-        backend.in = nullptr;
-}
-
-int FakeIn::open(const WaveFormat& format, WaveInCallback cb, void* inst)
-{
-    backend.log("in.open");
-    backend.formats.push_back(format);
-    callback = cb;
-    instance = inst;
-    return FakeBackend::nextResult(backend.inOpenResults);
-}
-
-int FakeIn::start()
-{
-    backend.log("in.start");
-    return backend.inStartResult;
-}
-
-void FakeIn::reset()
-{
-    backend.log("in.reset");
-    halt();
-    std::deque<WaveHeader*> returned;
-    {
-        std::lock_guard lock(mutex);
-        returned.swap(queue);
-    }
-    for (WaveHeader* h : returned) {
-        h->bytesRecorded.store(backend.resetReturnsFullBuffers ? h->bufferLength : 0);
-        h->flags.fetch_or(WAVEHDR_DONE, std::memory_order_release);
-        callback(this, WAVE_MSG_DATA, instance, h, 0);
-    }
-}
-
-void FakeIn::unprepare(WaveHeader&)
-{
-    ++backend.unprepared;
-}
-
-void FakeIn::stop()
-{
-    backend.log("in.stop");
-}
-
-// Like a real device, closing waits for its thread, so no callback outlives it.
-void FakeIn::close()
-{
-    backend.log("in.close");
-    halt();
-}
-
-bool FakeIn::fillNext()
-{
-    WaveHeader* h;
-    {
-        std::unique_lock lock(mutex);
-        wake.wait(lock, [&] { return !running || (!queue.empty() && allowance != 0); });
-        if (!running)
-            return false;
-        h = queue.front();
-        queue.pop_front();
-        if (allowance > 0)
-            --allowance;
-    }
-    std::vector<std::int16_t> samples(h->bufferLength / 2, nextValue++);
-    std::memcpy(h->data, samples.data(), h->bufferLength);
-    h->bytesRecorded.store(h->bufferLength, std::memory_order_relaxed);
-    h->flags.fetch_or(WAVEHDR_DONE, std::memory_order_release);
-    backend.log("in.filled");
-    callback(this, WAVE_MSG_DATA, instance, h, 0);
-    filled.fetch_add(1, std::memory_order_release);
-    return true;
+    for (int i = 0; i < WAVE_BUFFER_COUNT && i < static_cast<int>(writes.size()); ++i)
+        if (writes[i] == h)
+            return i;
+    return -1;
 }
 
 // Hands out chunk i as 2205 samples of i + 1000, and remembers what was asked.
@@ -349,6 +84,11 @@ std::vector<std::int16_t> chunkOfValue(std::int16_t v)
     return std::vector<std::int16_t>(CHUNK_SAMPLES, v);
 }
 
+bool holdsValue(const std::int16_t* samples, std::int16_t v)
+{
+    return std::memcmp(samples, chunkOfValue(v).data(), CHUNK_BYTES) == 0;
+}
+
 // ---------------------------------------------------------------------------
 // Opening
 
@@ -373,9 +113,9 @@ TEST_P(OpenRetryTest, RetriesOnlyTheRetryableCodes)
     const std::vector<int> pauses(static_cast<std::size_t>(c.pauses), WAVE_OPEN_RETRY_MS);
     for (const char* direction : {"out", "in"}) {
         SCOPED_TRACE(direction);
-        FakeBackend backend;
-        backend.outOpenResults.assign(c.results.begin(), c.results.end());
-        backend.inOpenResults.assign(c.results.begin(), c.results.end());
+        SimulatedWaveBackend backend;
+        backend.scriptOutputOpens(c.results);
+        backend.scriptInputOpens(c.results);
         CountingProvider provider;
         CountingProcessor processor;
         WavePlayer player(WAVE_BUFFER_COUNT, CHUNK_BYTES, provider, backend);
@@ -398,6 +138,7 @@ TEST_P(OpenRetryTest, RetriesOnlyTheRetryableCodes)
         if (result != WAVE_OK) {
             EXPECT_TRUE(provider.requested.empty());
             EXPECT_EQ(calls, Calls(static_cast<std::size_t>(c.attempts), open));
+            EXPECT_FALSE(out ? backend.hasOutput() : backend.hasInput()) << "device still held";
         }
     }
 }
@@ -418,13 +159,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WaveFormatTest, BothDirectionsAskFor22050HzSixteenBitMono)
 {
-    FakeBackend backend;
+    SimulatedWaveBackend backend;
     AudioManager store(100, backend);
     store.waveRecorder().setStopTimeout(0ms);
     store.setState(AUDIOSTATE_PLAY, 0);
     store.setState(AUDIOSTATE_RECORD, 0);
     const WaveFormat pcm{1, 1, 22050, 44100, 2, 16, 0};
-    EXPECT_EQ(backend.formats, (std::vector<WaveFormat>{pcm, pcm}));
+    EXPECT_EQ(backend.formats(), (std::vector<WaveFormat>{pcm, pcm}));
 }
 
 // ---------------------------------------------------------------------------
@@ -432,51 +173,119 @@ TEST(WaveFormatTest, BothDirectionsAskFor22050HzSixteenBitMono)
 
 TEST(WavePlayerTest, StartQueuesTheWholeRingBeforeReturning)
 {
-    FakeBackend backend;
+    SimulatedWaveBackend backend;
     CountingProvider provider;
     WavePlayer player(WAVE_BUFFER_COUNT, CHUNK_BYTES, provider, backend);
     ASSERT_EQ(player.start(5), WAVE_OK);
 
     EXPECT_EQ(provider.requested, counting(5, 40));
-    ASSERT_EQ(backend.out->written.size(), 40u);
+    const auto sent = backend.outputSamples();
+    ASSERT_EQ(sent.size(), 40u);
     for (int i = 0; i < 40; ++i)
-        EXPECT_EQ(backend.out->sent[i], chunkOfValue(static_cast<std::int16_t>(1005 + i))) << "buffer " << i;
+        EXPECT_EQ(sent[i], chunkOfValue(static_cast<std::int16_t>(1005 + i))) << "buffer " << i;
     EXPECT_EQ(player.getNextChunk(), 45);
+    EXPECT_EQ(backend.queuedOutput(), 40);
+}
+
+// The same through the store: the position names the chunk now sounding.
+TEST(WavePlayerTest, StoreReportsTheStartFrameOnceTheRingIsQueued)
+{
+    SimulatedWaveBackend backend;
+    AudioManager store(100, backend);
+    for (int f = 0; f < 50; ++f)
+        store.processChunk(chunkOfValue(static_cast<std::int16_t>(1000 + f)).data(), f);
+    store.setState(AUDIOSTATE_PLAY, 5);
+
+    EXPECT_EQ(store.getPosition(), 5);
+    const auto sent = backend.outputSamples();
+    ASSERT_EQ(sent.size(), 40u);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(sent[i], chunkOfValue(static_cast<std::int16_t>(1005 + i))) << "buffer " << i;
 }
 
 // Buffers come back in play order, which wraps around the ring; the refill
 // walks the ring from its start but must keep the sound in chunk order.
 TEST(WavePlayerTest, RefillKeepsChunkOrderAcrossTheRingsEnd)
 {
-    FakeBackend backend;
+    SimulatedWaveBackend backend;
     CountingProvider provider;
     WavePlayer player(WAVE_BUFFER_COUNT, CHUNK_BYTES, provider, backend);
     ASSERT_EQ(player.start(0), WAVE_OK);
-    FakeOut& out = *backend.out;
 
     player.refillDone();
-    EXPECT_EQ(out.written.size(), 40u) << "nothing was done yet";
+    EXPECT_EQ(backend.outputWrites().size(), 40u) << "nothing was done yet";
 
-    out.complete(38);
+    ASSERT_EQ(backend.completeOutput(38), 38);
     player.refillDone();
-    out.complete(4);  // ring buffers 38, 39, 0, 1
+    ASSERT_EQ(backend.completeOutput(4), 4);  // ring buffers 38, 39, 0, 1
     player.refillDone();
 
-    ASSERT_EQ(out.written.size(), 82u);
+    const auto writes = backend.outputWrites();
+    const auto sent = backend.outputSamples();
+    ASSERT_EQ(writes.size(), 82u);
     std::vector<int> played;
-    for (const auto& samples : out.sent)
+    for (const auto& samples : sent)
         played.push_back(samples[0] - 1000);
     EXPECT_EQ(played, counting(0, 82));
     std::vector<int> lastRing;
     for (std::size_t i = 78; i < 82; ++i)
-        lastRing.push_back(out.ringIndex(out.written[i]));
+        lastRing.push_back(ringIndex(writes, writes[i]));
     EXPECT_EQ(lastRing, (std::vector<int>{0, 1, 38, 39}));
     EXPECT_EQ(player.getNextChunk(), 82);
 }
 
+struct OutOfOrderCase {
+    const char* name;
+    std::vector<int> queuePositions;  // finished one after the other
+    std::vector<int> refilledRing;    // ring buffers written again, in write order
+};
+
+void PrintTo(const OutOfOrderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OutOfOrderOutputTest : public testing::TestWithParam<OutOfOrderCase> {};
+
+// Whichever buffers the device hands back, the next chunks go out in order.
+TEST_P(OutOfOrderOutputTest, ChunksStayInOrder)
+{
+    const OutOfOrderCase& c = GetParam();
+    SimulatedWaveBackend backend;
+    CountingProvider provider;
+    WavePlayer player(WAVE_BUFFER_COUNT, CHUNK_BYTES, provider, backend);
+    ASSERT_EQ(player.start(0), WAVE_OK);
+    for (int p : c.queuePositions)
+        ASSERT_TRUE(backend.completeOutputAt(p)) << "position " << p;
+    player.refillDone();
+
+    const auto writes = backend.outputWrites();
+    ASSERT_EQ(writes.size(), 40 + c.refilledRing.size());
+    std::vector<int> ring;
+    for (std::size_t i = 40; i < writes.size(); ++i)
+        ring.push_back(ringIndex(writes, writes[i]));
+    EXPECT_EQ(ring, c.refilledRing);
+
+    // The rest finish in queue order; the sound still counts up.
+    backend.completeOutput(WAVE_BUFFER_COUNT);
+    player.refillDone();
+    std::vector<int> played;
+    for (const auto& samples : backend.outputSamples())
+        played.push_back(samples[0] - 1000);
+    EXPECT_EQ(played, counting(0, 80 + static_cast<int>(c.refilledRing.size())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Completions, OutOfOrderOutputTest,
+    testing::Values(OutOfOrderCase{"OneAheadOfTheRest", {5}, {5}},
+                    // Ring buffers 5, then 0, then 3 (position 2 once 0 is gone).
+                    OutOfOrderCase{"Scattered", {5, 0, 2}, {0, 3, 5}},
+                    OutOfOrderCase{"NewestFirst", {39, 38}, {38, 39}}),
+    [](const testing::TestParamInfo<OutOfOrderCase>& info) { return info.param.name; });
+
 TEST(WavePlayerTest, PlayingFromTheLastFrameGoesOnWithSilence)
 {
-    FakeBackend backend;
+    SimulatedWaveBackend backend;
     AudioManager store(100, backend);
     for (int i = 0; i < 3; ++i) {
         const auto c = chunkOfValue(static_cast<std::int16_t>(i + 1));
@@ -485,34 +294,37 @@ TEST(WavePlayerTest, PlayingFromTheLastFrameGoesOnWithSilence)
     store.setState(AUDIOSTATE_PLAY, 2);
     EXPECT_EQ(store.getPosition(), 2);
 
-    FakeOut& out = *backend.out;
-    out.complete(5);
+    backend.completeOutput(5);
     store.serviceBuffers();
     EXPECT_EQ(store.getPosition(), 7);
 
-    ASSERT_EQ(out.sent.size(), 45u);
-    EXPECT_EQ(out.sent[0], chunkOfValue(3));
-    for (std::size_t i = 1; i < out.sent.size(); ++i)
-        EXPECT_EQ(out.sent[i], chunkOfValue(0)) << "write " << i;
+    const auto sent = backend.outputSamples();
+    ASSERT_EQ(sent.size(), 45u);
+    EXPECT_EQ(sent[0], chunkOfValue(3));
+    for (std::size_t i = 1; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i], chunkOfValue(0)) << "write " << i;
 }
 
 TEST(WavePlayerTest, StopReturnsEveryBufferAndClosesOnce)
 {
-    FakeBackend backend;
+    SimulatedWaveBackend backend;
     CountingProvider provider;
     WavePlayer player(WAVE_BUFFER_COUNT, CHUNK_BYTES, provider, backend);
     ASSERT_EQ(player.start(0), WAVE_OK);
+    backend.completeOutput(3);
     player.stop();
-    EXPECT_EQ(backend.unprepared, 40);
-    EXPECT_EQ(backend.out, nullptr) << "device still held";
+    EXPECT_EQ(backend.callCount("out.unprepare"), 40);
+    EXPECT_FALSE(backend.hasOutput()) << "device still held";
+    for (const WaveHeader* h : backend.outputWrites())
+        EXPECT_TRUE(h->flags.load() & WAVEHDR_DONE) << "buffer " << ringIndex(backend.outputWrites(), h);
     player.stop();
-    EXPECT_EQ(backend.takeCalls(), (Calls{"out.open", "out.reset", "out.close"}));
+    EXPECT_EQ(withoutBufferCalls(backend.takeCalls()), (Calls{"out.open", "out.reset", "out.close"}));
     EXPECT_FALSE(player.isActive());
 }
 
 TEST(WaveDeviceTest, StoppingWhatIsNotActiveDoesNothing)
 {
-    FakeBackend backend;
+    SimulatedWaveBackend backend;
     CountingProvider provider;
     CountingProcessor processor;
     WavePlayer player(WAVE_BUFFER_COUNT, CHUNK_BYTES, provider, backend);
@@ -529,17 +341,35 @@ TEST(WaveDeviceTest, StoppingWhatIsNotActiveDoesNothing)
 
 TEST(WaveRecorderTest, StartFailureClosesTheDeviceAgain)
 {
-    FakeBackend backend;
-    backend.inStartResult = WAVE_ERR_FAILED;
+    SimulatedWaveBackend backend;
+    backend.setInputStartResult(WAVE_ERR_FAILED);
     CountingProcessor processor;
     WaveRecorder recorder(WAVE_BUFFER_COUNT, CHUNK_BYTES, processor, backend);
     EXPECT_EQ(recorder.start(4), WAVE_ERR_FAILED);
     EXPECT_FALSE(recorder.isActive());
-    EXPECT_EQ(backend.in, nullptr) << "device still held";
-    EXPECT_EQ(backend.unprepared, 40);
+    EXPECT_FALSE(backend.hasInput()) << "device still held";
+    EXPECT_EQ(backend.callCount("in.unprepare"), 40);
     recorder.stop();
-    EXPECT_EQ(backend.takeCalls(), (Calls{"in.open", "in.start", "in.close"}));
+    EXPECT_EQ(withoutBufferCalls(backend.takeCalls()), (Calls{"in.open", "in.start", "in.close"}));
     EXPECT_EQ(recorder.getNextChunk(), 4);
+}
+
+TEST(WaveRecorderTest, CallbackRunsOnTheDevicesThread)
+{
+    struct ThreadProcessor : SampleProcessor {
+        void processChunk(const std::int16_t*, int) override { threads.push_back(std::this_thread::get_id()); }
+        std::vector<std::thread::id> threads;
+    } processor;
+    SimulatedWaveBackend backend;
+    WaveRecorder recorder(WAVE_BUFFER_COUNT, CHUNK_BYTES, processor, backend);
+    recorder.setStopTimeout(0ms);
+    ASSERT_EQ(recorder.start(0), WAVE_OK);
+    ASSERT_EQ(backend.fillInput(3), 3);
+
+    const std::thread::id device = backend.inputThread();
+    EXPECT_NE(device, std::thread::id());
+    EXPECT_NE(device, std::this_thread::get_id());
+    EXPECT_EQ(processor.threads, std::vector<std::thread::id>(3, device));
 }
 
 struct CallbackCase {
@@ -561,17 +391,16 @@ class RecorderCallbackTest : public testing::TestWithParam<CallbackCase> {};
 TEST_P(RecorderCallbackTest, DeliversOnlyFilledBuffers)
 {
     const CallbackCase& c = GetParam();
-    FakeBackend backend;
+    SimulatedWaveBackend backend;
     CountingProcessor processor;
     WaveRecorder recorder(WAVE_BUFFER_COUNT, CHUNK_BYTES, processor, backend);
     recorder.setStopTimeout(0ms);
     ASSERT_EQ(recorder.start(9), WAVE_OK);
-    FakeIn* device = backend.in;
-    WaveHeader* header = device->added.front();
+    WaveHeader* header = backend.inputAdds().front();
     header->bytesRecorded.store(c.full ? header->bufferLength : 0);
     header->flags.fetch_or(WAVEHDR_DONE);
 
-    WaveRecorder::waveInCallback(device, c.message, &recorder, c.withHeader ? header : nullptr, 0);
+    WaveRecorder::waveInCallback(nullptr, c.message, &recorder, c.withHeader ? header : nullptr, 0);
     EXPECT_EQ(processor.indices, c.delivered ? std::vector<int>{9} : std::vector<int>{});
     EXPECT_EQ(recorder.getNextChunk(), c.delivered ? 10 : 9);
 
@@ -596,77 +425,231 @@ TEST(WaveRecorderTest, BufferGoesBackOnlyAfterItsCallback)
     struct RequeueingProcessor : SampleProcessor {
         void processChunk(const std::int16_t*, int) override
         {
-            const std::size_t before = device->added.size();
+            const int before = backend->callCount("in.add");
             recorder->requeueDone();
-            requeuedDuringCallback += device->added.size() - before;
+            requeuedDuringCallback += backend->callCount("in.add") - before;
         }
         WaveRecorder* recorder = nullptr;
-        FakeIn* device = nullptr;
-        std::size_t requeuedDuringCallback = 0;
+        SimulatedWaveBackend* backend = nullptr;
+        int requeuedDuringCallback = 0;
     } processor;
-    FakeBackend backend;
+    SimulatedWaveBackend backend;
+    WaveRecorder recorder(WAVE_BUFFER_COUNT, CHUNK_BYTES, processor, backend);
+    recorder.setStopTimeout(0ms);
+    processor.recorder = &recorder;
+    processor.backend = &backend;
+    ASSERT_EQ(recorder.start(0), WAVE_OK);
+
+    ASSERT_EQ(backend.fillInput(1), 1);
+    EXPECT_EQ(processor.requeuedDuringCallback, 0);
+
+    recorder.requeueDone();
+    const auto adds = backend.inputAdds();
+    ASSERT_EQ(adds.size(), WAVE_BUFFER_COUNT + 1u);
+    EXPECT_EQ(adds.back(), adds.front()) << "the oldest buffer was filled and goes back";
+}
+
+// Input buffers may come back in any order; the chunks take the next index in
+// the order they arrive, and the recording goes on without a hole.
+TEST(WaveRecorderTest, OutOfOrderBuffersKeepTheIndicesCounting)
+{
+    SimulatedWaveBackend backend;
+    AudioManager store(200, backend);
+    store.waveRecorder().setStopTimeout(0ms);
+    store.setState(AUDIOSTATE_RECORD, 0);
+    ASSERT_TRUE(backend.fillInputAt(5, chunkOfValue(11)));
+    ASSERT_TRUE(backend.fillInputAt(0, chunkOfValue(12)));
+    ASSERT_TRUE(backend.fillInputAt(2, chunkOfValue(13)));
+    ASSERT_EQ(backend.fillInput(1, chunkOfValue(14)), 1);
+    ASSERT_EQ(store.boardChunkCount(), 4);
+    EXPECT_EQ(store.getPosition(), 4);
+    for (int f = 0; f < 4; ++f)
+        EXPECT_TRUE(holdsValue(store.getChunk(f), static_cast<std::int16_t>(11 + f))) << "frame " << f;
+
+    store.serviceBuffers();
+    ASSERT_EQ(backend.queuedInput(), WAVE_BUFFER_COUNT);
+    ASSERT_EQ(backend.fillInput(WAVE_BUFFER_COUNT), WAVE_BUFFER_COUNT);
+    ASSERT_EQ(store.boardChunkCount(), 44);
+    for (int f = 4; f < 44; ++f)
+        EXPECT_TRUE(holdsValue(store.getChunk(f), static_cast<std::int16_t>(f - 3))) << "frame " << f;
+}
+
+struct HandshakeCase {
+    const char* name;
+    int stored;     // frames on the board before recording
+    int delivered;  // chunks filled before the stop request
+    bool resetReturnsSound;
+};
+
+void PrintTo(const HandshakeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StopHandshakeTest : public testing::TestWithParam<HandshakeCase> {};
+
+// Once the stop request is up the device thread fills one more buffer, which
+// stop() must wait for and drop, as it drops whatever the reset returns. The
+// board grows by exactly the chunks delivered before the request.
+TEST_P(StopHandshakeTest, KeepsWhatCameBeforeTheRequest)
+{
+    const HandshakeCase& c = GetParam();
+    SimulatedWaveBackend backend;
+    backend.setResetReturnsSound(c.resetReturnsSound);
+    AudioManager store(200, backend);
+    for (int f = 0; f < c.stored; ++f)
+        store.processChunk(chunkOfValue(static_cast<std::int16_t>(500 + f)).data(), f);
+    WaveRecorder& recorder = store.waveRecorder();
+    recorder.setStopTimeout(60s);  // a bound for a broken build, not a timing
+    store.setState(AUDIOSTATE_RECORD, c.stored);
+    for (int filled = 0; filled < c.delivered;) {
+        store.serviceBuffers();
+        const int step = backend.fillInput(std::min(10, c.delivered - filled));
+        ASSERT_GT(step, 0);
+        filled += step;
+    }
+    ASSERT_EQ(store.boardChunkCount(), c.stored + c.delivered);
+    backend.takeCalls();
+
+    backend.fillInputAsync(1, [&] { return recorder.getStopRequest() == 1; });
+    store.setState(AUDIOSTATE_STOP, 0);
+
+    EXPECT_EQ(store.boardChunkCount(), c.stored + c.delivered);
+    EXPECT_EQ(recorder.getNextChunk(), c.stored + c.delivered);
+    EXPECT_EQ(recorder.getStopRequest(), 0);
+    EXPECT_EQ(withoutBufferCalls(backend.takeCalls()), (Calls{"in.filled", "in.reset", "in.stop", "in.close"}))
+        << "stop() went on before the callback acknowledged";
+    for (int f = 0; f < c.stored; ++f)
+        EXPECT_TRUE(holdsValue(store.getChunk(f), static_cast<std::int16_t>(500 + f))) << "frame " << f;
+    for (int k = 0; k < c.delivered; ++k)
+        EXPECT_TRUE(holdsValue(store.getChunk(c.stored + k), static_cast<std::int16_t>(k + 1))) << "chunk " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, StopHandshakeTest,
+    testing::Values(HandshakeCase{"NothingYet", 0, 0, false},
+                    HandshakeCase{"ThreeChunks", 0, 3, false},
+                    HandshakeCase{"AtTheEndOfABoard", 5, 3, false},
+                    HandshakeCase{"BeyondTheRing", 0, 55, false},
+                    HandshakeCase{"ResetReturnsSound", 0, 3, true}),
+    [](const testing::TestParamInfo<HandshakeCase>& info) { return info.param.name; });
+
+struct NoCompletionCase {
+    const char* name;
+    int delivered;  // before nothing completes any more
+    bool vanish;
+};
+
+void PrintTo(const NoCompletionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StopWithoutCompletionTest : public testing::TestWithParam<NoCompletionCase> {};
+
+// No buffer completes any more: stop() still returns, and nothing reaches the
+// store then or later, not even the full buffers the reset hands back.
+TEST_P(StopWithoutCompletionTest, ReturnsAndDeliversNothingMore)
+{
+    const NoCompletionCase& c = GetParam();
+    SimulatedWaveBackend backend;
+    backend.setResetReturnsSound(true);
+    AudioManager store(100, backend);
+    store.waveRecorder().setStopTimeout(5ms);
+    store.setState(AUDIOSTATE_RECORD, 0);
+    ASSERT_EQ(backend.fillInput(c.delivered), c.delivered);
+    if (c.vanish)
+        backend.vanish();
+
+    store.setState(AUDIOSTATE_STOP, 0);
+    EXPECT_EQ(store.boardChunkCount(), c.delivered);
+    EXPECT_FALSE(store.waveRecorder().isActive());
+    EXPECT_EQ(store.waveRecorder().getStopRequest(), 0);
+    EXPECT_FALSE(backend.hasInput());
+    EXPECT_EQ(backend.fillInput(1), 0);
+    EXPECT_EQ(store.boardChunkCount(), c.delivered);
+    Calls expected{"in.open", "in.start"};
+    expected.insert(expected.end(), static_cast<std::size_t>(c.delivered), "in.filled");
+    expected.insert(expected.end(), {"in.reset", "in.stop", "in.close"});
+    EXPECT_EQ(withoutBufferCalls(backend.takeCalls()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, StopWithoutCompletionTest,
+    testing::Values(NoCompletionCase{"DeviceStalls", 5, false},
+                    NoCompletionCase{"RingRanDry", WAVE_BUFFER_COUNT, false},
+                    NoCompletionCase{"DeviceVanished", 3, true}),
+    [](const testing::TestParamInfo<NoCompletionCase>& info) { return info.param.name; });
+
+// Work the device thread still had when the recording stopped is dropped
+// with the device; its callback never runs again.
+TEST(WaveRecorderTest, NoCallbackAfterTheDeviceIsClosed)
+{
+    SimulatedWaveBackend backend;
+    CountingProcessor processor;
     WaveRecorder recorder(WAVE_BUFFER_COUNT, CHUNK_BYTES, processor, backend);
     recorder.setStopTimeout(0ms);
     ASSERT_EQ(recorder.start(0), WAVE_OK);
-    processor.recorder = &recorder;
-    processor.device = backend.in;
-
-    WaveHeader* header = backend.in->added.front();
-    header->bytesRecorded.store(header->bufferLength);
-    header->flags.fetch_or(WAVEHDR_DONE);
-    WaveRecorder::waveInCallback(backend.in, WAVE_MSG_DATA, &recorder, header, 0);
-    EXPECT_EQ(processor.requeuedDuringCallback, 0u);
-
-    recorder.requeueDone();
-    EXPECT_EQ(backend.in->added.size(), WAVE_BUFFER_COUNT + 1u);
-    EXPECT_EQ(backend.in->added.back(), header);
+    std::atomic<bool> go{false};
+    backend.fillInputAsync(5, [&] { return go.load(); });
+    recorder.stop();
+    go = true;
+    backend.waitForInput();
+    EXPECT_TRUE(processor.indices.empty());
 }
 
-// The device thread fills three buffers; then, once the stop request is up, one
-// more, which stop() must wait for and drop. The store keeps exactly three.
-TEST(WaveRecorderTest, StopHandshakeKeepsWhatCameBeforeTheRequest)
+TEST(VanishedDeviceTest, PlaybackStandsStillAndStopsAndNothingReopens)
 {
-    FakeBackend backend;
+    SimulatedWaveBackend backend;
     AudioManager store(100, backend);
-    WaveRecorder& recorder = store.waveRecorder();
-    recorder.setStopTimeout(60s);  // a bound for a broken build, not a timing
-    store.setState(AUDIOSTATE_RECORD, 0);
-    FakeIn& device = *backend.in;
-    device.fillOnDeviceThread(3);
-    device.finish();
-    ASSERT_EQ(store.boardChunkCount(), 3);
+    std::vector<int> pauses;
+    store.wavePlayer().setSleep([&](int ms) { pauses.push_back(ms); });
+    store.waveRecorder().setSleep([&](int ms) { pauses.push_back(ms); });
+    store.setState(AUDIOSTATE_PLAY, 0);
+    backend.completeOutput(2);
+    store.serviceBuffers();
+    ASSERT_EQ(store.getPosition(), 2);
 
-    device.fillOnDeviceThread(1, [&] { return recorder.getStopRequest() == 1; });
+    backend.vanish();
+    EXPECT_EQ(backend.completeOutput(5), 0);
+    store.serviceBuffers();
+    EXPECT_EQ(store.getPosition(), 2);
+    store.setState(AUDIOSTATE_STOP, 0);
+    EXPECT_FALSE(backend.hasOutput());
+
+    EXPECT_EQ(store.wavePlayer().start(7), WAVE_ERR_NO_DEVICE);
+    EXPECT_EQ(store.waveRecorder().start(7), WAVE_ERR_NO_DEVICE);
+    EXPECT_TRUE(pauses.empty());
+    store.setState(AUDIOSTATE_RECORD, 7);
+    store.serviceBuffers();
+    EXPECT_EQ(store.getPosition(), 7);
+    EXPECT_EQ(store.getState(), AUDIOSTATE_RECORD);
+}
+
+// Serviced every few chunks, as the tick does, the store always has more
+// buffers ready than the device thread can fill before the next tick, so the
+// device thread never allocates and no chunk is dropped.
+TEST(WaveRecorderTest, ServicingKeepsBuffersReadyAheadOfALongRecording)
+{
+    constexpr int total = 300;
+    SimulatedWaveBackend backend;
+    AudioManager store(1000, backend);
+    store.waveRecorder().setStopTimeout(0ms);
+    store.setState(AUDIOSTATE_RECORD, 0);
+    for (int recorded = 0; recorded < total;) {
+        store.serviceBuffers();
+        ASSERT_GE(store.getAllocatedChunks(), store.getHighestChunk() + SPARE_CHUNKS + 1)
+            << "after " << recorded;
+        const int allocated = store.getAllocatedChunks();
+        ASSERT_EQ(backend.fillInput(3), 3);
+        recorded += 3;
+        ASSERT_EQ(store.getAllocatedChunks(), allocated);
+    }
     store.setState(AUDIOSTATE_STOP, 0);
 
-    EXPECT_EQ(store.boardChunkCount(), 3);
-    EXPECT_EQ(recorder.getNextChunk(), 3);
-    EXPECT_EQ(recorder.getStopRequest(), 0);
-    const Calls calls = backend.takeCalls();
-    const Calls expected{"in.open", "in.start", "in.filled", "in.filled", "in.filled",
-                         "in.filled", "in.reset", "in.stop", "in.close"};
-    EXPECT_EQ(calls, expected) << "stop() went on before the callback acknowledged";
-    for (int f = 0; f < 3; ++f)
-        EXPECT_EQ(std::memcmp(store.getChunk(f), chunkOfValue(static_cast<std::int16_t>(100 + f)).data(),
-                              CHUNK_BYTES), 0) << "frame " << f;
-}
-
-// No buffer completes any more, and the reset even hands back full ones: stop()
-// still returns, and nothing reaches the store.
-TEST(WaveRecorderTest, StopReturnsWhenNoBufferCompletes)
-{
-    FakeBackend fake;
-    fake.resetReturnsFullBuffers = true;
-    for (WaveBackend* backend : {static_cast<WaveBackend*>(&fake), &nullWaveBackend()}) {
-        AudioManager store(100, *backend);
-        store.waveRecorder().setStopTimeout(5ms);
-        store.setState(AUDIOSTATE_RECORD, 0);
-        store.setState(AUDIOSTATE_STOP, 0);
-        EXPECT_EQ(store.boardChunkCount(), 0);
-        EXPECT_FALSE(store.waveRecorder().isActive());
-        EXPECT_EQ(store.waveRecorder().getStopRequest(), 0);
-    }
-    EXPECT_EQ(fake.takeCalls(), (Calls{"in.open", "in.start", "in.reset", "in.stop", "in.close"}));
+    ASSERT_EQ(store.boardChunkCount(), total);
+    for (int f = 0; f < total; ++f)
+        ASSERT_TRUE(holdsValue(store.getChunk(f), static_cast<std::int16_t>(f + 1))) << "frame " << f;
 }
 
 // The device thread records far beyond the ring and the 60 spare buffers while
@@ -675,36 +658,36 @@ TEST(WaveRecorderTest, StopReturnsWhenNoBufferCompletes)
 TEST(WaveRecorderTest, RecordsWhileTheInterfaceThreadServicesTheStore)
 {
     constexpr int total = 300;
-    FakeBackend backend;
+    constexpr int perTick = 10;
+    SimulatedWaveBackend backend;
     AudioManager store(1000, backend);
     store.waveRecorder().setStopTimeout(1ms);
     store.setState(AUDIOSTATE_RECORD, 0);
-    FakeIn& device = *backend.in;
-    device.setFillAllowance(20);
-    device.fillOnDeviceThread(total);
 
     int seen = 0;
-    while (device.filled.load(std::memory_order_acquire) < total) {
-        store.serviceBuffers();
-        device.setFillAllowance(20);
-        const int length = store.boardChunkCount();
-        ASSERT_GE(length, seen);
-        // What a save does while recording: every chunk below the length is whole.
-        if (length > 0) {
-            const std::int16_t* last = store.getChunk(length - 1);
-            ASSERT_EQ(last[0], 100 + length - 1);
-            ASSERT_EQ(last[CHUNK_SAMPLES - 1], 100 + length - 1);
+    for (int asked = 0; asked < total; asked += perTick) {
+        backend.fillInputAsync(perTick);
+        for (int turn = 0; turn < 3; ++turn) {
+            store.serviceBuffers();
+            const int length = store.boardChunkCount();
+            ASSERT_GE(length, seen);
+            // What a save does while recording: every chunk below the length is whole.
+            if (length > 0) {
+                const std::int16_t* last = store.getChunk(length - 1);
+                ASSERT_EQ(last[0], length);
+                ASSERT_EQ(last[CHUNK_SAMPLES - 1], length);
+            }
+            ASSERT_LE(store.getPosition(), total);
+            seen = length;
+            std::this_thread::yield();
         }
-        ASSERT_LE(store.getPosition(), total);
-        seen = length;
-        std::this_thread::yield();
+        backend.waitForInput();
     }
     store.setState(AUDIOSTATE_STOP, 0);
 
     ASSERT_EQ(store.boardChunkCount(), total);
     for (int f = 0; f < total; ++f)
-        ASSERT_EQ(std::memcmp(store.getChunk(f), chunkOfValue(static_cast<std::int16_t>(100 + f)).data(),
-                              CHUNK_BYTES), 0) << "frame " << f;
+        ASSERT_TRUE(holdsValue(store.getChunk(f), static_cast<std::int16_t>(f + 1))) << "frame " << f;
 }
 
 // ---------------------------------------------------------------------------
@@ -727,7 +710,7 @@ class SetStateTest : public testing::TestWithParam<StateCase> {};
 TEST_P(SetStateTest, StopsOneDeviceBeforeStartingAnother)
 {
     const StateCase& c = GetParam();
-    FakeBackend backend;
+    SimulatedWaveBackend backend;
     AudioManager store(100, backend);
     store.waveRecorder().setStopTimeout(0ms);
     store.setState(c.before, 3);
@@ -735,7 +718,7 @@ TEST_P(SetStateTest, StopsOneDeviceBeforeStartingAnother)
     backend.takeCalls();
 
     store.setState(c.after, 7);
-    EXPECT_EQ(backend.takeCalls(), c.calls);
+    EXPECT_EQ(withoutBufferCalls(backend.takeCalls()), c.calls);
     EXPECT_EQ(store.getState(), c.after);
     EXPECT_EQ(store.getPosition(), c.after == AUDIOSTATE_STOP ? -1 : 7);
 }
@@ -777,10 +760,10 @@ class PositionTest : public testing::TestWithParam<PositionCase> {};
 TEST_P(PositionTest, FollowsTheRunningDevice)
 {
     const PositionCase& c = GetParam();
-    FakeBackend backend;
-    backend.outOpenResults = {c.openResult};
-    backend.inOpenResults = {c.openResult};
-    backend.inStartResult = c.startResult;
+    SimulatedWaveBackend backend;
+    backend.scriptOutputOpens({c.openResult});
+    backend.scriptInputOpens({c.openResult});
+    backend.setInputStartResult(c.startResult);
     AudioManager store(100, backend);
     store.waveRecorder().setStopTimeout(0ms);
     store.setState(c.state, 50);
@@ -818,7 +801,7 @@ class StopsTheDeviceTest : public testing::TestWithParam<StopCase> {};
 TEST_P(StopsTheDeviceTest, LeavesNoDeviceRunning)
 {
     const StopCase& c = GetParam();
-    FakeBackend backend;
+    SimulatedWaveBackend backend;
     auto store = std::make_unique<AudioManager>(100, backend);
     store->waveRecorder().setStopTimeout(0ms);
     for (int board : {1, 0})
@@ -831,7 +814,8 @@ TEST_P(StopsTheDeviceTest, LeavesNoDeviceRunning)
     backend.takeCalls();
 
     c.action(store);
-    EXPECT_EQ(backend.takeCalls(), c.calls);
+    EXPECT_EQ(withoutBufferCalls(backend.takeCalls()), c.calls);
+    EXPECT_FALSE(backend.hasOutput() || backend.hasInput());
     if (store) {
         EXPECT_EQ(store->getState(), AUDIOSTATE_STOP);
         EXPECT_EQ(store->getSegmentBase(), 1);
@@ -853,12 +837,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TruncateWhileRecordingTest, IsRefused)
 {
-    FakeBackend backend;
+    SimulatedWaveBackend backend;
     AudioManager store(100, backend);
     store.waveRecorder().setStopTimeout(0ms);
     store.setState(AUDIOSTATE_RECORD, 0);
-    backend.in->fillOnDeviceThread(2);
-    backend.in->finish();
+    ASSERT_EQ(backend.fillInput(2), 2);
     EXPECT_FALSE(store.truncate(0));
     EXPECT_EQ(store.boardChunkCount(), 2);
 }
