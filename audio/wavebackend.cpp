@@ -1,16 +1,23 @@
 #include "audio/wavebackend.h"
 
 #include "audio/nullwavedevice.h"
+#include "audio/portaudiowavedevice.h"
+
+#include <cstdlib>
+#include <string_view>
 
 namespace mirvane {
 
 namespace {
 
-// Each real backend gets its branch here, keyed by MIRVANE_AUDIO; until one
-// exists every lecture is silent.
+// MIRVANE_AUDIO picks the backend: portaudio (the default) or none.
 WaveBackend& chooseBackend()
 {
-    return nullWaveBackend();
+    const char* choice = std::getenv("MIRVANE_AUDIO");
+    if (choice && std::string_view(choice) == "none")
+        return nullWaveBackend();
+    static const std::unique_ptr<WaveBackend> portAudio = makePortAudioBackend();
+    return *portAudio;
 }
 
 }  // namespace
