@@ -159,6 +159,10 @@ int PortAudioWaveOutDevice::open(const WaveFormat& format)
                                   paNoFlag, &outputCallback, this);
     if (error != paNoError)
         return waveResultOf(error);
+    // Buffers come back when they are heard, not when the host took them, so
+    // that the player's position is the sound's and the end is not cut off.
+    if (const PaStreamInfo* info = Pa_GetStreamInfo(opened))
+        queue.setLatency(static_cast<std::uint64_t>(info->outputLatency * format.samplesPerSec) * bytesPerFrame);
     // Runs from the start, playing silence until the first buffer is written.
     error = Pa_StartStream(opened);
     if (error != paNoError) {

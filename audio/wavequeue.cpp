@@ -54,25 +54,46 @@ void WaveOutQueue::render(std::byte* out, std::size_t bytes)
         WaveHeader* h = queue.front();
         if (!h) {
             std::memset(out, 0, bytes);
-            return;
+            rendered += bytes;
+            break;
         }
         const std::size_t n = std::min<std::size_t>(bytes, h->bufferLength - offset);
         std::memcpy(out, h->data + offset, n);
         out += n;
         bytes -= n;
+        rendered += n;
         offset += static_cast<std::uint32_t>(n);
         if (offset >= h->bufferLength) {
             queue.pop();
             offset = 0;
-            // Release: the player may refill the data once it sees the bit.
-            h->flags.fetch_or(WAVEHDR_DONE, std::memory_order_release);
+            if (soundingCount == sounding.size()) {
+                h->flags.fetch_or(WAVEHDR_DONE, std::memory_order_release);
+                continue;
+            }
+            sounding[(soundingFirst + soundingCount) % sounding.size()] = {h, rendered + latency};
+            ++soundingCount;
         }
+    }
+    markHeard();
+}
+
+// Device thread, or the interface thread once the device thread stopped.
+void WaveOutQueue::markHeard()
+{
+    while (soundingCount > 0 && sounding[soundingFirst].heardAt <= rendered) {
+        // Release: the player may refill the data once it sees the bit.
+        sounding[soundingFirst].header->flags.fetch_or(WAVEHDR_DONE, std::memory_order_release);
+        soundingFirst = (soundingFirst + 1) % sounding.size();
+        --soundingCount;
     }
 }
 
 // Interface thread, device thread stopped.
 void WaveOutQueue::returnAll()
 {
+    // What the device still held is dropped with it: all of it comes back.
+    rendered += latency;
+    markHeard();
     while (WaveHeader* h = queue.front()) {
         queue.pop();
         h->flags.fetch_or(WAVEHDR_DONE, std::memory_order_release);

@@ -40,18 +40,37 @@ private:
 
 class WaveOutQueue {
 public:
+    // Interface thread, while the device thread is not running: how many
+    // bytes the device holds between what it is given and what is heard.
+    void setLatency(std::uint64_t bytes) { latency = bytes; }
     // Interface thread.
     void write(WaveHeader& header);
     // Device thread: fills bytes of device buffer from the queued headers in
-    // order, silence where none is queued. A header whose data has all been
-    // copied comes back marked done.
+    // order, silence where none is queued. A header comes back marked done
+    // once its last byte has been heard, that is, once the latency's worth of
+    // sound behind it has been rendered too.
     void render(std::byte* out, std::size_t bytes);
     // After the device thread stopped: every queued header comes back done.
     void returnAll();
 
 private:
+    // A header copied out but perhaps still in the device's own buffer.
+    struct Sounding {
+        WaveHeader* header;
+        std::uint64_t heardAt;  // value of rendered at which its last byte is heard
+    };
+
+    void markHeard();
+
     HeaderQueue queue;
-    std::uint32_t offset = 0;  // bytes of the front header already played; consumer only
+    // Consumer only from here on.
+    std::uint32_t offset = 0;    // bytes of the front header already copied out
+    std::uint64_t rendered = 0;  // bytes rendered since the device opened
+    std::uint64_t latency = 0;
+    // Never holds more than the queue could: each entry left the queue first.
+    std::array<Sounding, HeaderQueue::CAPACITY> sounding{};
+    std::size_t soundingFirst = 0;
+    std::size_t soundingCount = 0;
 };
 
 class WaveInQueue {

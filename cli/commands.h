@@ -11,6 +11,8 @@ constexpr int EXIT_BAD_INPUT = 2;
 // Each takes the arguments after its own name and returns the exit code.
 int runInfo(const QStringList& args);
 int runConvert(const QStringList& args);
+int runRecord(const QStringList& args);
+int runPlay(const QStringList& args);
 
 void printError(const QString& message);
 int usageError(const QString& message);

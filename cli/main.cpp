@@ -15,7 +15,9 @@ int usageError(const QString& message)
 {
     printError(message);
     std::fputs("usage: mirvane-cli info [--events] FILE.lec\n"
-               "       mirvane-cli convert IN.lec OUT.lec\n",
+               "       mirvane-cli convert IN.lec OUT.lec\n"
+               "       mirvane-cli record OUT.lec --seconds N\n"
+               "       mirvane-cli play FILE.lec [--board N]\n",
                stderr);
     return EXIT_USAGE;
 }
@@ -33,5 +35,9 @@ int main(int argc, char** argv)
         return mirvane::cli::runInfo(args);
     if (command == QLatin1String("convert"))
         return mirvane::cli::runConvert(args);
+    if (command == QLatin1String("record"))
+        return mirvane::cli::runRecord(args);
+    if (command == QLatin1String("play"))
+        return mirvane::cli::runPlay(args);
     return mirvane::cli::usageError(QStringLiteral("unknown command '%1'").arg(command));
 }
