@@ -16,9 +16,10 @@ struct CliRun {
     QByteArray err;
 };
 
-CliRun cli(const QStringList& args)
+CliRun cli(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(MIRVANE_CLI), args);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
@@ -107,6 +108,19 @@ TEST(Cli, ExitCodesSeparateUsageErrorsFromBadInput)
         {{"info", bad.fileName()}, 2, "bad.lec: damaged: ends inside board 2"},
         {{"info", MIRVANE_CLI}, 2, "not a Mirvane lecture"},
         {{"convert", MIRVANE_SAMPLE, dir.filePath("no/such/dir/x.lec")}, 2, "Could not save"},
+        {{"record", dir.filePath("r.lec")}, 1, "needs --seconds"},
+        {{"record", "--seconds", "2"}, 1, "needs an output file"},
+        {{"record", dir.filePath("r.lec"), "--seconds"}, 1, "needs a number"},
+        {{"record", dir.filePath("r.lec"), "--seconds", "-1"}, 1, "from 0 to 7200"},
+        {{"record", dir.filePath("r.lec"), "--seconds", "ten"}, 1, "from 0 to 7200"},
+        {{"record", "a.lec", "b.lec", "--seconds", "1"}, 1, "one output file"},
+        {{"play"}, 1, "needs a lecture file"},
+        {{"play", MIRVANE_SAMPLE, "--board"}, 1, "--board takes"},
+        {{"play", MIRVANE_SAMPLE, "--board", "100"}, 1, "--board takes"},
+        {{"play", MIRVANE_SAMPLE, "--speed", "2"}, 1, "unknown option"},
+        {{"play", dir.filePath("none.lec")}, 2, "Could not open"},
+        {{"play", bad.fileName()}, 2, "damaged"},
+        {{"play", MIRVANE_SAMPLE, "--board", "2"}, 2, "has no board 2 (boards 0 to 1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -115,6 +129,73 @@ TEST(Cli, ExitCodesSeparateUsageErrorsFromBadInput)
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
     }
+}
+
+// An environment in which the sound library finds no device at all: ALSA
+// knows only the pulse plugin, and no sound server listens where it looks.
+QProcessEnvironment withoutSoundDevice(const QTemporaryDir& dir)
+{
+    QFile alsa(dir.filePath("asound.conf"));
+    EXPECT_TRUE(alsa.open(QIODevice::WriteOnly));
+    alsa.write("pcm.!default { type pulse }\nctl.!default { type pulse }\n");
+    alsa.close();
+    QFile client(dir.filePath("client.conf"));
+    EXPECT_TRUE(client.open(QIODevice::WriteOnly));
+    client.write("autospawn = no\n");
+    client.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MIRVANE_AUDIO", "portaudio");
+    env.insert("ALSA_CONFIG_PATH", alsa.fileName());
+    env.insert("PULSE_SERVER", "unix:" + dir.filePath("nobody-listens"));
+    env.insert("PULSE_CLIENTCONFIG", client.fileName());
+    env.insert("JACK_NO_START_SERVER", "1");
+    return env;
+}
+
+TEST(Cli, WithoutASoundDeviceRecordAndPlaySaySoAndWriteNothing)
+{
+    QTemporaryDir dir;
+    const QProcessEnvironment env = withoutSoundDevice(dir);
+    const CliRun rec = cli({"record", dir.filePath("r.lec"), "--seconds", "5"}, env);
+    EXPECT_EQ(rec.exitCode, 2);
+    EXPECT_TRUE(rec.err.contains("no sound device")) << rec.err.toStdString();
+    EXPECT_TRUE(rec.out.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("r.lec")));
+
+    const CliRun play = cli({"play", MIRVANE_SAMPLE}, env);
+    EXPECT_EQ(play.exitCode, 2);
+    EXPECT_TRUE(play.err.contains("no sound device")) << play.err.toStdString();
+}
+
+QProcessEnvironment soundOff()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MIRVANE_AUDIO", "none");
+    return env;
+}
+
+// With sound switched off the device opens but never delivers: the lecture is
+// still made and saved, with no sound in it.
+TEST(Cli, RecordWithSoundOffSavesALectureWithoutSound)
+{
+    QTemporaryDir dir;
+    const CliRun rec = cli({"record", dir.filePath("r.lec"), "--seconds", "0.2"}, soundOff());
+    ASSERT_EQ(rec.exitCode, 0) << rec.err.toStdString();
+    EXPECT_EQ(rec.out, "0 frames\n");
+    const CliRun info = cli({"info", dir.filePath("r.lec")});
+    ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+    EXPECT_EQ(info.out, R"({"boardCount":1,"chunks":0,"boards":[{"index":0,"events":0,"frames":0,"pictures":0}]})" "\n");
+}
+
+TEST(Cli, PlayingABoardWithoutSoundEndsAtOnceWithoutADevice)
+{
+    QTemporaryDir dir;
+    const CliRun rec = cli({"record", dir.filePath("empty.lec"), "--seconds", "0"}, soundOff());
+    ASSERT_EQ(rec.exitCode, 0) << rec.err.toStdString();
+    // No device could open here, so reaching the end shows none was asked for.
+    const CliRun play = cli({"play", dir.filePath("empty.lec")}, withoutSoundDevice(dir));
+    EXPECT_EQ(play.exitCode, 0) << play.err.toStdString();
+    EXPECT_EQ(play.out, "0.0 / 0.0\n");
 }
 
 }  // namespace
