@@ -19,6 +19,14 @@
 #include <thread>
 #include <vector>
 
+// Under AddressSanitizer: the allocations of the sound libraries' plugins
+// are recorded with whole stacks (the fast unwinder stops in libraries built
+// without frame pointers), so that tests/lsan.supp can name the loader.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
 namespace mirvane {
 namespace {
 
