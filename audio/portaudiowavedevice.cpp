@@ -147,7 +147,7 @@ PortAudioWaveOutDevice::~PortAudioWaveOutDevice()
 int PortAudioWaveOutDevice::open(const WaveFormat& format)
 {
     if (stream)
-        return WAVE_ERR_ALLOCATED;
+        return WAVE_ERR_FAILED;  // opened twice: no retry will help
     PaStreamParameters params{};
     const int described = describeDevice(*session, session->ok() ? Pa_GetDefaultOutputDevice() : paNoDevice,
                                           format, false, params);
@@ -225,7 +225,7 @@ PortAudioWaveInDevice::~PortAudioWaveInDevice()
 int PortAudioWaveInDevice::open(const WaveFormat& format, WaveInCallback cb, void* inst)
 {
     if (stream)
-        return WAVE_ERR_ALLOCATED;
+        return WAVE_ERR_FAILED;  // opened twice: no retry will help
     PaStreamParameters params{};
     const int described = describeDevice(*session, session->ok() ? Pa_GetDefaultInputDevice() : paNoDevice,
                                           format, true, params);
