@@ -1,9 +1,11 @@
 #include "audio/wavebackend.h"
 
 #include "audio/nullwavedevice.h"
+#include "audio/portaudiowavedevice.h"
 #include "audio/simulatedwavedevice.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 namespace mirvane {
@@ -17,8 +19,9 @@ WaveBackend& waveBackendNamed(const char* setting)
     }
     if (name == "none")
         return nullWaveBackend();
-    // "portaudio", unset, or a value we do not know: the sound card. Silent until PortAudio is in.
-    return nullWaveBackend();
+    // "portaudio", unset, or a value we do not know: the sound card.
+    static const std::unique_ptr<WaveBackend> portAudio = makePortAudioBackend();
+    return *portAudio;
 }
 
 WaveBackend& defaultWaveBackend()

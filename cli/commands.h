@@ -12,6 +12,8 @@ constexpr int EXIT_BAD_INPUT = 2;
 int runInfo(const QStringList& args);
 int runConvert(const QStringList& args);
 int runRender(const QStringList& args);
+int runRecord(const QStringList& args);
+int runPlay(const QStringList& args);
 
 void printError(const QString& message);
 int usageError(const QString& message);

@@ -16,7 +16,9 @@ int usageError(const QString& message)
     printError(message);
     std::fputs("usage: mirvane-cli info [--events] FILE.lec\n"
                "       mirvane-cli convert IN.lec OUT.lec\n"
-               "       mirvane-cli render FILE.lec --board N [--frame F] [--size WxH] OUT.png\n",
+               "       mirvane-cli render FILE.lec --board N [--frame F] [--size WxH] OUT.png\n"
+               "       mirvane-cli record OUT.lec --seconds N\n"
+               "       mirvane-cli play FILE.lec [--board N]\n",
                stderr);
     return EXIT_USAGE;
 }
@@ -36,5 +38,9 @@ int main(int argc, char** argv)
         return mirvane::cli::runConvert(args);
     if (command == QLatin1String("render"))
         return mirvane::cli::runRender(args);
+    if (command == QLatin1String("record"))
+        return mirvane::cli::runRecord(args);
+    if (command == QLatin1String("play"))
+        return mirvane::cli::runPlay(args);
     return mirvane::cli::usageError(QStringLiteral("unknown command '%1'").arg(command));
 }

@@ -17,9 +17,10 @@ struct CliRun {
     QByteArray err;
 };
 
-CliRun cli(const QStringList& args)
+CliRun cli(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(MIRVANE_CLI), args);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
@@ -120,6 +121,19 @@ TEST(Cli, ExitCodesSeparateUsageErrorsFromBadInput)
         {{"render", MIRVANE_SAMPLE, "--board", "2", dir.filePath("x.png")}, 2, "there is no board 2"},
         {{"render", bad.fileName(), "--board", "0", dir.filePath("x.png")}, 2, "damaged"},
         {{"render", MIRVANE_SAMPLE, "--board", "0", dir.filePath("no/such/dir/x.png")}, 2, "Could not write"},
+        {{"record", dir.filePath("r.lec")}, 1, "needs --seconds"},
+        {{"record", "--seconds", "2"}, 1, "needs an output file"},
+        {{"record", dir.filePath("r.lec"), "--seconds"}, 1, "needs a number"},
+        {{"record", dir.filePath("r.lec"), "--seconds", "-1"}, 1, "from 0 to 7200"},
+        {{"record", dir.filePath("r.lec"), "--seconds", "ten"}, 1, "from 0 to 7200"},
+        {{"record", "a.lec", "b.lec", "--seconds", "1"}, 1, "one output file"},
+        {{"play"}, 1, "needs a lecture file"},
+        {{"play", MIRVANE_SAMPLE, "--board"}, 1, "--board takes"},
+        {{"play", MIRVANE_SAMPLE, "--board", "100"}, 1, "--board takes"},
+        {{"play", MIRVANE_SAMPLE, "--speed", "2"}, 1, "unknown option"},
+        {{"play", dir.filePath("none.lec")}, 2, "Could not open"},
+        {{"play", bad.fileName()}, 2, "damaged"},
+        {{"play", MIRVANE_SAMPLE, "--board", "2"}, 2, "has no board 2 (boards 0 to 1)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -178,6 +192,80 @@ TEST(Cli, RenderStopsAtTheGivenFrame)
         for (int x = 0; x < start.width(); ++x)
             white = white && rgbAt(start, x, y) == 0xffffffu;
     EXPECT_TRUE(white);
+}
+
+// An environment in which the sound library finds no device at all: ALSA
+// knows only the pulse plugin, and no sound server listens where it looks.
+QProcessEnvironment withoutSoundDevice(const QTemporaryDir& dir)
+{
+    QFile alsa(dir.filePath("asound.conf"));
+    EXPECT_TRUE(alsa.open(QIODevice::WriteOnly));
+    alsa.write("pcm.!default { type pulse }\nctl.!default { type pulse }\n");
+    alsa.close();
+    QFile client(dir.filePath("client.conf"));
+    EXPECT_TRUE(client.open(QIODevice::WriteOnly));
+    client.write("autospawn = no\n");
+    client.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MIRVANE_AUDIO", "portaudio");
+    env.insert("ALSA_CONFIG_PATH", alsa.fileName());
+    env.insert("PULSE_SERVER", "unix:" + dir.filePath("nobody-listens"));
+    env.insert("PULSE_CLIENTCONFIG", client.fileName());
+    env.insert("JACK_NO_START_SERVER", "1");
+    return env;
+}
+
+QProcessEnvironment withBackend(const char* name)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MIRVANE_AUDIO", name);
+    return env;
+}
+
+// A sound library that finds no device, and sound switched off, look the same.
+TEST(Cli, WithoutASoundDeviceRecordAndPlaySaySoAndWriteNothing)
+{
+    QTemporaryDir dir;
+    const QProcessEnvironment environments[] = {withoutSoundDevice(dir), withBackend("none")};
+    for (const QProcessEnvironment& env : environments) {
+        SCOPED_TRACE(env.value("MIRVANE_AUDIO").toStdString());
+        const CliRun rec = cli({"record", dir.filePath("r.lec"), "--seconds", "5"}, env);
+        EXPECT_EQ(rec.exitCode, 2);
+        EXPECT_TRUE(rec.err.contains("no sound device")) << rec.err.toStdString();
+        EXPECT_TRUE(rec.out.isEmpty());
+        EXPECT_FALSE(QFile::exists(dir.filePath("r.lec")));
+
+        const CliRun play = cli({"play", MIRVANE_SAMPLE}, env);
+        EXPECT_EQ(play.exitCode, 2);
+        EXPECT_TRUE(play.err.contains("no sound device")) << play.err.toStdString();
+    }
+}
+
+// The simulated device keeps time like a sound card: what it records is saved
+// as the lecture's sound, one frame per chunk.
+TEST(Cli, RecordThroughTheSimulatedDeviceSavesItsSound)
+{
+    QTemporaryDir dir;
+    const CliRun rec = cli({"record", dir.filePath("r.lec"), "--seconds", "1"}, withBackend("simulated"));
+    ASSERT_EQ(rec.exitCode, 0) << rec.err.toStdString();
+    const QByteArray frames = rec.out.split(' ').value(0);
+    EXPECT_EQ(rec.out, frames + " frames\n");
+    EXPECT_GT(frames.toInt(), 0);
+    const CliRun info = cli({"info", dir.filePath("r.lec")});
+    ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains(QByteArray(R"("chunks":)" + frames + ","))) << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains(QByteArray(R"("frames":)" + frames + ","))) << info.out.toStdString();
+}
+
+TEST(Cli, PlayingABoardWithoutSoundEndsAtOnceWithoutADevice)
+{
+    QTemporaryDir dir;
+    const CliRun rec = cli({"record", dir.filePath("empty.lec"), "--seconds", "0"}, withBackend("simulated"));
+    ASSERT_EQ(rec.exitCode, 0) << rec.err.toStdString();
+    // No device could open here, so reaching the end shows none was asked for.
+    const CliRun play = cli({"play", dir.filePath("empty.lec")}, withoutSoundDevice(dir));
+    EXPECT_EQ(play.exitCode, 0) << play.err.toStdString();
+    EXPECT_EQ(play.out, "0.0 / 0.0\n");
 }
 
 }  // namespace

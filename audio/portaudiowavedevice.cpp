@@ -1,0 +1,308 @@
+#include "audio/portaudiowavedevice.h"
+
+#include <portaudio.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace mirvane {
+
+class PortAudioSession {
+public:
+    PortAudioSession() : initResult(Pa_Initialize()) {}
+    ~PortAudioSession()
+    {
+        if (initResult == paNoError)
+            Pa_Terminate();
+    }
+    PortAudioSession(const PortAudioSession&) = delete;
+    PortAudioSession& operator=(const PortAudioSession&) = delete;
+
+    bool ok() const { return initResult == paNoError; }
+
+private:
+    PaError initResult;
+};
+
+namespace {
+
+// One chunk per callback when the host lets us choose; the queues cope with
+// any other count.
+constexpr unsigned long FRAMES_PER_BUFFER = 2205;
+
+PaStream* asStream(void* stream)
+{
+    return static_cast<PaStream*>(stream);
+}
+
+// Keeps the retry rule meaningful: only a busy device or a refused format is
+// worth another attempt; a missing device or library is not.
+int waveResultOf(PaError error)
+{
+    switch (error) {
+    case paNoError:
+        return WAVE_OK;
+    case paDeviceUnavailable:
+        return WAVE_ERR_ALLOCATED;
+    case paInvalidSampleRate:
+    case paSampleFormatNotSupported:
+    case paInvalidChannelCount:
+        return WAVE_ERR_BAD_FORMAT;
+    case paNotInitialized:
+    case paInvalidDevice:
+    case paInvalidHostApi:
+    case paHostApiNotFound:
+        return WAVE_ERR_NO_DEVICE;
+    case paUnanticipatedHostError: {
+        // ALSA reports a device held by another program as -EBUSY.
+        const PaHostErrorInfo* info = Pa_GetLastHostErrorInfo();
+        if (info && (info->errorCode == -EBUSY || info->errorCode == EBUSY))
+            return WAVE_ERR_ALLOCATED;
+        return WAVE_ERR_FAILED;
+    }
+    default:
+        return WAVE_ERR_FAILED;
+    }
+}
+
+bool isPcm16(const WaveFormat& format)
+{
+    return format.formatTag == 1 && format.bitsPerSample == 16 && format.channels > 0
+        && format.blockAlign == 2 * format.channels && format.samplesPerSec > 0;
+}
+
+// Fills the stream parameters for the default device of one direction, or
+// returns the result code that says why there is none.
+int describeDevice(const PortAudioSession& session, PaDeviceIndex device, const WaveFormat& format,
+                   bool input, PaStreamParameters& params)
+{
+    if (!isPcm16(format))
+        return WAVE_ERR_BAD_FORMAT;
+    if (!session.ok() || device == paNoDevice)
+        return WAVE_ERR_NO_DEVICE;
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    if (!info)
+        return WAVE_ERR_NO_DEVICE;
+    params.device = device;
+    params.channelCount = format.channels;
+    params.sampleFormat = paInt16;
+    // The rings hold seconds of sound; a roomy host buffer costs nothing and
+    // keeps a loaded machine from dropping out.
+    params.suggestedLatency = input ? info->defaultHighInputLatency : info->defaultHighOutputLatency;
+    params.hostApiSpecificStreamInfo = nullptr;
+    return WAVE_OK;
+}
+
+// PortAudio's thread. No allocation, no lock, no logging, no other PortAudio call.
+int outputCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                   PaStreamCallbackFlags, void* self)
+{
+    static_cast<PortAudioWaveOutDevice*>(self)->renderFrames(output, frames);
+    return paContinue;
+}
+
+// PortAudio's thread. Same rules; the recorder's callback it calls keeps them too.
+int inputCallback(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                  PaStreamCallbackFlags, void* self)
+{
+    static_cast<PortAudioWaveInDevice*>(self)->captureFrames(input, frames);
+    return paContinue;
+}
+
+class PortAudioWaveBackend : public WaveBackend {
+public:
+    std::unique_ptr<WaveOutDevice> createOutput() override
+    {
+        return std::make_unique<PortAudioWaveOutDevice>(sessionNow());
+    }
+    std::unique_ptr<WaveInDevice> createInput() override
+    {
+        return std::make_unique<PortAudioWaveInDevice>(sessionNow());
+    }
+
+private:
+    // Interface thread, like every device operation.
+    const std::shared_ptr<PortAudioSession>& sessionNow()
+    {
+        if (!session)
+            session = std::make_shared<PortAudioSession>();
+        return session;
+    }
+
+    std::shared_ptr<PortAudioSession> session;
+};
+
+}  // namespace
+
+PortAudioWaveOutDevice::PortAudioWaveOutDevice(std::shared_ptr<PortAudioSession> s)
+    : session(std::move(s))
+{
+}
+
+PortAudioWaveOutDevice::~PortAudioWaveOutDevice()
+{
+    close();
+}
+
+int PortAudioWaveOutDevice::open(const WaveFormat& format)
+{
+    if (stream)
+        return WAVE_ERR_FAILED;  // opened twice: no retry will help
+    PaStreamParameters params{};
+    const int described = describeDevice(*session, session->ok() ? Pa_GetDefaultOutputDevice() : paNoDevice,
+                                          format, false, params);
+    if (described != WAVE_OK)
+        return described;
+    bytesPerFrame = format.blockAlign;
+    PaStream* opened = nullptr;
+    PaError error = Pa_OpenStream(&opened, nullptr, &params, format.samplesPerSec, FRAMES_PER_BUFFER,
+                                  paNoFlag, &outputCallback, this);
+    if (error != paNoError)
+        return waveResultOf(error);
+    // Buffers come back when they are heard, not when the host took them, so
+    // that the player's position is the sound's and the end is not cut off.
+    if (const PaStreamInfo* info = Pa_GetStreamInfo(opened))
+        queue.setLatency(static_cast<std::uint64_t>(info->outputLatency * format.samplesPerSec) * bytesPerFrame);
+    // Runs from the start, playing silence until the first buffer is written.
+    error = Pa_StartStream(opened);
+    if (error != paNoError) {
+        Pa_CloseStream(opened);
+        return waveResultOf(error);
+    }
+    stream = opened;
+    running = true;
+    return WAVE_OK;
+}
+
+void PortAudioWaveOutDevice::prepare(WaveHeader&) {}
+
+void PortAudioWaveOutDevice::write(WaveHeader& header)
+{
+    queue.write(header);
+    // A reset stopped the stream; writing again resumes it, as a reset device
+    // plays what it is given next.
+    if (stream && !running)
+        running = Pa_StartStream(asStream(stream)) == paNoError;
+}
+
+void PortAudioWaveOutDevice::reset()
+{
+    // Aborting returns only once the callback has finished and will not run
+    // again, so the queue is ours to empty.
+    if (stream && running)
+        Pa_AbortStream(asStream(stream));
+    running = false;
+    queue.returnAll();
+}
+
+void PortAudioWaveOutDevice::unprepare(WaveHeader&) {}
+
+void PortAudioWaveOutDevice::close()
+{
+    if (stream) {
+        Pa_CloseStream(asStream(stream));
+        stream = nullptr;
+    }
+    running = false;
+    queue.returnAll();
+}
+
+void PortAudioWaveOutDevice::renderFrames(void* out, unsigned long frames)
+{
+    queue.render(static_cast<std::byte*>(out), frames * bytesPerFrame);
+}
+
+PortAudioWaveInDevice::PortAudioWaveInDevice(std::shared_ptr<PortAudioSession> s)
+    : session(std::move(s))
+{
+}
+
+PortAudioWaveInDevice::~PortAudioWaveInDevice()
+{
+    close();
+}
+
+int PortAudioWaveInDevice::open(const WaveFormat& format, WaveInCallback cb, void* inst)
+{
+    if (stream)
+        return WAVE_ERR_FAILED;  // opened twice: no retry will help
+    PaStreamParameters params{};
+    const int described = describeDevice(*session, session->ok() ? Pa_GetDefaultInputDevice() : paNoDevice,
+                                          format, true, params);
+    if (described != WAVE_OK)
+        return described;
+    // Set before the stream exists: its thread starts only with Pa_StartStream.
+    bytesPerFrame = format.blockAlign;
+    callback = cb;
+    instance = inst;
+    PaStream* opened = nullptr;
+    const PaError error = Pa_OpenStream(&opened, &params, nullptr, format.samplesPerSec,
+                                        FRAMES_PER_BUFFER, paNoFlag, &inputCallback, this);
+    if (error != paNoError) {
+        callback = nullptr;
+        instance = nullptr;
+        return waveResultOf(error);
+    }
+    stream = opened;
+    return WAVE_OK;
+}
+
+void PortAudioWaveInDevice::prepare(WaveHeader&) {}
+
+void PortAudioWaveInDevice::addBuffer(WaveHeader& header)
+{
+    queue.add(header);
+}
+
+int PortAudioWaveInDevice::start()
+{
+    if (!stream)
+        return WAVE_ERR_FAILED;
+    if (running)
+        return WAVE_OK;
+    const int result = waveResultOf(Pa_StartStream(asStream(stream)));
+    running = result == WAVE_OK;
+    return result;
+}
+
+void PortAudioWaveInDevice::reset()
+{
+    if (stream && running)
+        Pa_AbortStream(asStream(stream));
+    running = false;
+    // The callback has stopped for good, so handing back the queued buffers
+    // here, on the interface thread, cannot overlap it.
+    queue.returnAll(this, callback, instance);
+}
+
+void PortAudioWaveInDevice::stop()
+{
+    if (stream && running)
+        Pa_StopStream(asStream(stream));
+    running = false;
+}
+
+void PortAudioWaveInDevice::unprepare(WaveHeader&) {}
+
+void PortAudioWaveInDevice::close()
+{
+    if (stream) {
+        Pa_CloseStream(asStream(stream));
+        stream = nullptr;
+    }
+    running = false;
+    callback = nullptr;
+    instance = nullptr;
+}
+
+void PortAudioWaveInDevice::captureFrames(const void* in, unsigned long frames)
+{
+    queue.capture(static_cast<const std::byte*>(in), frames * bytesPerFrame, this, callback, instance);
+}
+
+std::unique_ptr<WaveBackend> makePortAudioBackend()
+{
+    return std::make_unique<PortAudioWaveBackend>();
+}
+
+}  // namespace mirvane

@@ -1,0 +1,75 @@
+#include "audio/audiomanager.h"
+#include "audio/waverecorder.h"
+#include "cli/commands.h"
+#include "cli/tickloop.h"
+#include "model/headlesshost.h"
+#include "model/scribbledoc.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace mirvane::cli {
+
+namespace {
+
+// A lecture holds 7200 s of sound at most.
+constexpr double MAX_SECONDS = LECTURE_CHUNK_CAPACITY / 10.0;
+
+}  // namespace
+
+int runRecord(const QStringList& args)
+{
+    QString path;
+    double seconds = -1;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--seconds")) {
+            if (i + 1 == args.size())
+                return usageError(QStringLiteral("--seconds needs a number"));
+            bool ok = false;
+            seconds = args[++i].toDouble(&ok);
+            if (!ok || !(seconds >= 0 && seconds <= MAX_SECONDS))
+                return usageError(QStringLiteral("--seconds takes a number from 0 to %1").arg(MAX_SECONDS));
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return usageError(QStringLiteral("unknown option '%1'").arg(a));
+        } else if (path.isEmpty()) {
+            path = a;
+        } else {
+            return usageError(QStringLiteral("record takes one output file"));
+        }
+    }
+    if (path.isEmpty())
+        return usageError(QStringLiteral("record needs an output file"));
+    if (seconds < 0)
+        return usageError(QStringLiteral("record needs --seconds N"));
+
+    HeadlessHost host;
+    CScribbleDoc doc(host, host);
+    doc.onNewDocument();
+    AudioManager& audio = *doc.audio;
+    // As the R key does at the end of board 0.
+    audio.setState(AUDIOSTATE_RECORD, audio.boardChunkCount());
+    if (!audio.waveRecorder().isActive()) {
+        audio.setState(AUDIOSTATE_STOP, 0);
+        printError(QStringLiteral("no sound device: the default input did not open"));
+        return EXIT_BAD_INPUT;
+    }
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(seconds));
+    runTicks([&] {
+        audio.serviceBuffers();
+        return std::chrono::steady_clock::now() < end;
+    });
+    audio.setState(AUDIOSTATE_STOP, 0);
+
+    QString error;
+    if (!doc.onSaveDocument(path, &error)) {
+        printError(error);
+        return EXIT_BAD_INPUT;
+    }
+    std::printf("%d frames\n", audio.boardChunkCount());
+    return EXIT_OK;
+}
+
+}  // namespace mirvane::cli
