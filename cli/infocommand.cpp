@@ -1,5 +1,6 @@
 #include "audio/audiomanager.h"
 #include "cli/commands.h"
+#include "cli/openlecture.h"
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
 
@@ -57,11 +58,8 @@ int runInfo(const QStringList& args)
 
     HeadlessHost host;
     CScribbleDoc doc(host, host);
-    QString error;
-    if (!doc.onOpenDocument(path, &error)) {
-        printError(error);
+    if (!openLecture(doc, path))
         return EXIT_BAD_INPUT;
-    }
 
     std::string out = "{\"boardCount\":" + std::to_string(doc.boardCount) +
                       ",\"chunks\":" + std::to_string(doc.audio->getHighestChunk()) + ",\"boards\":[";

@@ -1,6 +1,7 @@
 #include "audio/audiomanager.h"
 #include "audio/waveplayer.h"
 #include "cli/commands.h"
+#include "cli/openlecture.h"
 #include "cli/tickloop.h"
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
@@ -52,15 +53,8 @@ int runPlay(const QStringList& args)
 
     HeadlessHost host;
     CScribbleDoc doc(host, host);
-    QString error;
-    if (!doc.onOpenDocument(path, &error)) {
-        printError(error);
+    if (!openLecture(doc, path) || !hasBoard(doc, path, board))
         return EXIT_BAD_INPUT;
-    }
-    if (board >= doc.boardCount) {
-        printError(QStringLiteral("%1 has no board %2 (boards 0 to %3)").arg(path).arg(board).arg(doc.boardCount - 1));
-        return EXIT_BAD_INPUT;
-    }
     AudioManager& audio = *doc.audio;
     audio.selectBoard(board);
     const int length = audio.boardChunkCount();

@@ -1,5 +1,6 @@
 #include "audio/audiomanager.h"
 #include "cli/commands.h"
+#include "cli/openlecture.h"
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
 #include "view/boardrenderer.h"
@@ -74,18 +75,8 @@ int runRender(const QStringList& args)
 
     HeadlessHost host;
     CScribbleDoc doc(host, host);
-    QString error;
-    if (!doc.onOpenDocument(input, &error)) {
-        printError(error);
+    if (!openLecture(doc, input) || !hasBoard(doc, input, board))
         return EXIT_BAD_INPUT;
-    }
-    if (board >= doc.boardCount) {
-        printError(QStringLiteral("%1: there is no board %2; the lecture has boards 0 to %3")
-                       .arg(input)
-                       .arg(board)
-                       .arg(doc.boardCount - 1));
-        return EXIT_BAD_INPUT;
-    }
     doc.audio->selectBoard(board);
     if (!frameGiven)
         frame = doc.audio->boardChunkCount();

@@ -118,7 +118,7 @@ TEST(Cli, ExitCodesSeparateUsageErrorsFromBadInput)
         {{"render", MIRVANE_SAMPLE, "--board", "0", "--size", "0x10", dir.filePath("x.png")}, 1, "--size takes"},
         {{"render", MIRVANE_SAMPLE, "--board", "0", "--size", "99999x10", dir.filePath("x.png")}, 1, "--size takes"},
         {{"render", MIRVANE_SAMPLE, "--board", "0", "--zoom", dir.filePath("x.png")}, 1, "unknown option"},
-        {{"render", MIRVANE_SAMPLE, "--board", "2", dir.filePath("x.png")}, 2, "there is no board 2"},
+        {{"render", MIRVANE_SAMPLE, "--board", "2", dir.filePath("x.png")}, 2, "has no board 2 (boards 0 to 1)"},
         {{"render", bad.fileName(), "--board", "0", dir.filePath("x.png")}, 2, "damaged"},
         {{"render", MIRVANE_SAMPLE, "--board", "0", dir.filePath("no/such/dir/x.png")}, 2, "Could not write"},
         {{"record", dir.filePath("r.lec")}, 1, "needs --seconds"},

@@ -1,0 +1,25 @@
+#include "cli/openlecture.h"
+
+#include "cli/commands.h"
+#include "model/scribbledoc.h"
+
+namespace mirvane::cli {
+
+bool openLecture(CScribbleDoc& doc, const QString& path)
+{
+    QString error;
+    if (doc.onOpenDocument(path, &error))
+        return true;
+    printError(error);
+    return false;
+}
+
+bool hasBoard(const CScribbleDoc& doc, const QString& path, int board)
+{
+    if (board >= 0 && board < doc.boardCount)
+        return true;
+    printError(QStringLiteral("%1 has no board %2 (boards 0 to %3)").arg(path).arg(board).arg(doc.boardCount - 1));
+    return false;
+}
+
+}  // namespace mirvane::cli
