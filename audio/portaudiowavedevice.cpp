@@ -1,5 +1,7 @@
 #include "audio/portaudiowavedevice.h"
 
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
 #include <portaudio.h>
 
 #include <cerrno>
@@ -7,9 +9,27 @@
 
 namespace mirvane {
 
+namespace {
+
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+void ignoreJackMessage(const char*) {}
+
+// Looking for the default devices, PortAudio asks every sound system it knows,
+// and ALSA and JACK print a screenful for each one that is absent. A missing
+// device is told by the open's result instead.
+PaError initialiseQuietly()
+{
+    snd_lib_error_set_handler(ignoreAlsaMessage);
+    jack_set_error_function(ignoreJackMessage);
+    jack_set_info_function(ignoreJackMessage);
+    return Pa_Initialize();
+}
+
+}  // namespace
+
 class PortAudioSession {
 public:
-    PortAudioSession() : initResult(Pa_Initialize()) {}
+    PortAudioSession() : initResult(initialiseQuietly()) {}
     ~PortAudioSession()
     {
         if (initResult == paNoError)

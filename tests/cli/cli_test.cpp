@@ -232,6 +232,8 @@ TEST(Cli, WithoutASoundDeviceRecordAndPlaySaySoAndWriteNothing)
         const CliRun rec = cli({"record", dir.filePath("r.lec"), "--seconds", "5"}, env);
         EXPECT_EQ(rec.exitCode, 2);
         EXPECT_TRUE(rec.err.contains("no sound device")) << rec.err.toStdString();
+        // Our one line, not the sound libraries' search for devices.
+        EXPECT_EQ(rec.err.count('\n'), 1) << rec.err.toStdString();
         EXPECT_TRUE(rec.out.isEmpty());
         EXPECT_FALSE(QFile::exists(dir.filePath("r.lec")));
 
