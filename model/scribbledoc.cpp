@@ -79,6 +79,7 @@ bool CScribbleDoc::onOpenDocument(const QString& path, QString* error)
         return false;
     }
     initPens();
+    title = QFileInfo(path).fileName();
     return true;
 }
 
@@ -108,6 +109,7 @@ bool CScribbleDoc::onSaveDocument(const QString& path, QString* error)
         return false;
     }
     host_.setModified(false);
+    title = QFileInfo(path).fileName();
     return true;
 }
 

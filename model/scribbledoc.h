@@ -145,6 +145,10 @@ public:
 
     std::array<Board, MAX_BOARDS> boards;
 
+    // The lecture's name in window titles: its file's name once opened or
+    // saved, "Untitled" before. Whoever creates a lecture may set another.
+    QString title = QStringLiteral("Untitled");
+
 private:
     static void onTimer();
 

@@ -1,0 +1,94 @@
+// Painting a board window and taking its board.
+
+#include "view/scribbleview.h"
+
+#include "audio/audiomanager.h"
+#include "model/documenthost.h"
+#include "model/scribbledoc.h"
+#include "view/commandids.h"
+#include "view/viewhost.h"
+
+namespace mirvane {
+
+CScribbleView::CScribbleView(CScribbleDoc& doc, Canvas& canvas, ViewHost& host, const ViewClock& clock)
+    : doc_(doc), host_(host), clock_(clock), renderer_(doc, canvas, host)
+{
+}
+
+CScribbleView::~CScribbleView()
+{
+    // A heartbeat that still pointed here would tick a destroyed window.
+    if (doc_.focusView == this) {
+        doc_.focusView = nullptr;
+        doc_.focusBoard = -1;
+    }
+}
+
+void CScribbleView::redraw()
+{
+    if (!initialised_)
+        firstPaint();
+    showBoard(renderer_.boardIndex);
+    clearAndRender(position());
+}
+
+void CScribbleView::firstPaint()
+{
+    initialised_ = true;
+    renderer_.boardIndex = doc_.nextViewBoard;
+    if (doc_.insertAt != -1) {
+        // The new board is the last one; swapping it past the boards in front
+        // brings it to its place.
+        for (int i = doc_.boardCount - 1; doc_.insertAt < i; --i)
+            if (CScribbleView* in = viewOfBoard(i - 1))
+                in->swapWithNext();
+        doc_.focusBoard = renderer_.boardIndex;
+        doc_.focusView = this;
+    }
+    doc_.audio->selectBoard(renderer_.boardIndex);
+    setPosition(doc_.audio->boardChunkCount());
+    doc_.nextViewBoard += 1;
+}
+
+void CScribbleView::showBoard(int n)
+{
+    renderer_.boardIndex = n;
+    renderer_.clearBoard();
+    handleKey(KEY_S);
+    setTitle();
+}
+
+CScribbleView* CScribbleView::viewOfBoard(int board) const
+{
+    // Windows not painted yet show no board, whatever their number says.
+    for (BoardWindow* w : doc_.host().boardWindows()) {
+        auto* view = dynamic_cast<CScribbleView*>(w);
+        if (view && view->initialised_ && view->boardIndex() == board)
+            return view;
+    }
+    return nullptr;
+}
+
+int CScribbleView::position() const
+{
+    return doc_.boardPosition[static_cast<std::size_t>(renderer_.boardIndex)];
+}
+
+void CScribbleView::setPosition(int p)
+{
+    doc_.boardPosition[static_cast<std::size_t>(renderer_.boardIndex)] = p;
+}
+
+void CScribbleView::drawRange(int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+        renderer_.drawEvent(i);
+}
+
+void CScribbleView::clearAndRender(int to)
+{
+    renderer_.clearBoard();
+    renderer_.renderRange(0, to);
+}
+
+}  // namespace mirvane

@@ -1,0 +1,127 @@
+#pragma once
+
+// One board window: shows one board of a lecture, drives its transport from
+// the heartbeat, records the mouse as Events and runs every key and command.
+// The view owns no lecture data; it refers to its board by number. The
+// window around it is reached through ViewHost, its pixels through Canvas.
+//
+// Sources by role: scribbleview.cpp (painting and showing a board),
+// viewtransport.cpp (tick and transport), viewtools.cpp (tools, dialogs,
+// mouse, preview), viewkeys.cpp (handleKey and commands), viewenabling.cpp
+// (command enabling), viewstatus.cpp (status line, title, zoom, scrolling),
+// viewboards.cpp (board operations and focus), viewexport.cpp (where the
+// movie export plugs in).
+
+#include "model/boardwindow.h"
+#include "view/boardrenderer.h"
+
+#include <QString>
+
+namespace mirvane {
+
+class Canvas;
+class CScribbleDoc;
+class ViewClock;
+class ViewHost;
+
+class CScribbleView : public BoardWindow {
+public:
+    CScribbleView(CScribbleDoc& doc, Canvas& canvas, ViewHost& host, const ViewClock& clock);
+    ~CScribbleView() override;
+    CScribbleView(const CScribbleView&) = delete;
+    CScribbleView& operator=(const CScribbleView&) = delete;
+
+    // BoardWindow.
+    int boardIndex() const override { return renderer_.boardIndex; }
+    void swapWithNext() override;
+    void tick(int code) override;
+
+    // The paint handler, for the first show, a resize and repaintNow() only:
+    // it stops the transport, so the widget's own paint event never calls it.
+    void redraw();
+    // Takes board n, clears the window, stops and sets the frame's title.
+    void showBoard(int n);
+
+    // Every key press and every key-sending command comes through here.
+    void handleKey(int key);
+    // A menu, toolbar or accelerator command; false when it is none of this window's.
+    bool onCommand(int id);
+    // Whether the command is enabled for this window (the focused one). Also
+    // answers for Import Image, which the application runs, and for the two
+    // board picture exports, which are not available; false for other numbers.
+    bool isEnabled(int id) const;
+    // The commands onCommand runs.
+    static bool handlesCommand(int id);
+
+    // Mouse input in client pixels. A double click acts as one more press.
+    void mousePress(int px, int py);
+    void mouseDoubleClick(int px, int py);
+    void mouseMove(int px, int py);
+    void mouseRelease(int px, int py);
+    // The platform took the capture away (another window grabbed the mouse).
+    void mouseCaptureLost() { captured_ = false; }
+
+    void focusGained();
+    void focusLost();
+
+    // Tick steps, also run on their own.
+    void refreshPreview();
+    void updateStatus();
+
+    bool initialised() const { return initialised_; }
+    int originX() const { return renderer_.originX; }
+    int originY() const { return renderer_.originY; }
+    BoardRenderer& renderer() { return renderer_; }
+    CScribbleDoc& document() const { return doc_; }
+    ViewHost& host() const { return host_; }
+
+private:
+    // Painting and boards.
+    void firstPaint();
+    CScribbleView* viewOfBoard(int board) const;
+    void insertNewBoard();
+    void deleteCurrentBoard();
+    int position() const;
+    void setPosition(int p);
+    void drawRange(int first, int last);
+    void clearAndRender(int to);
+
+    // Transport; the keys have already stopped where the operation starts with Stop.
+    void stopTransport();
+    void recordAfterStop();
+    void playAfterStop();
+    void forward();
+    void backward();
+    void toBeginningAfterStop();
+    void toEndAfterStop();
+    void movePlayHead();
+
+    // Tools.
+    void chooseTool(int mode);
+    void chooseColor(int color);
+    void applyLineSegmentDialog();
+    void applyCircleDialog();
+    void applyGridDialog();
+    void recordAndDraw(int phase, int x, int y, bool* appended = nullptr);
+    bool shapeOfToolPending() const;
+
+    // Status line, zoom and scrolling.
+    void setTitle();
+    void toggleZoom();
+    void toggleSubWindow();
+    void scroll(int key);
+
+    // The movie export's three places in the view (viewexport.cpp).
+    void cancelExport();
+    void runExportSlice();
+    void finishExportBeforeLeaving();
+
+    CScribbleDoc& doc_;
+    ViewHost& host_;
+    const ViewClock& clock_;
+    BoardRenderer renderer_;
+    bool initialised_ = false;
+    bool captured_ = false;
+};
+
+}  // namespace mirvane

@@ -1,0 +1,61 @@
+// The board window's share of swapping, inserting and deleting boards, and
+// of the keyboard focus.
+
+#include "view/scribbleview.h"
+
+#include "audio/audiomanager.h"
+#include "model/scribbledoc.h"
+#include "view/commandids.h"
+#include "view/viewhost.h"
+
+namespace mirvane {
+
+void CScribbleView::swapWithNext()
+{
+    if (doc_.transportState != DOCSTATE_STOP)
+        handleKey(KEY_S);
+    const int b = renderer_.boardIndex;
+    CScribbleView* next = viewOfBoard(b + 1);
+    if (!next || !doc_.swapBoards(b, this))
+        return;
+    // Each repaint shows the window's new board under its new title.
+    next->renderer_.boardIndex = b;
+    next->host_.repaintNow();
+    renderer_.boardIndex = b + 1;
+    host_.repaintNow();
+}
+
+void CScribbleView::insertNewBoard()
+{
+    if (doc_.transportState != DOCSTATE_STOP)
+        handleKey(KEY_S);
+    // The document refuses a 101st board; the command is disabled there too.
+    doc_.insertBoard(renderer_.boardIndex);
+}
+
+void CScribbleView::deleteCurrentBoard()
+{
+    if (doc_.transportState != DOCSTATE_STOP)
+        handleKey(KEY_S);
+    // The document's deleteBoard decides when the frame asks to close.
+    host_.postCloseRequest();
+}
+
+void CScribbleView::focusGained()
+{
+    const int b = renderer_.boardIndex;
+    doc_.audio->selectBoard(b);
+    doc_.focusBoard = b;
+    doc_.focusView = this;
+}
+
+void CScribbleView::focusLost()
+{
+    finishExportBeforeLeaving();
+    if (doc_.transportState != DOCSTATE_STOP)
+        handleKey(KEY_S);
+    doc_.focusBoard = -1;
+    doc_.focusView = nullptr;
+}
+
+}  // namespace mirvane
