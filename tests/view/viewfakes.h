@@ -5,11 +5,26 @@
 // document with one board to fill with Events.
 
 #include "tests/model/fakehosts.h"
+#include "tests/model/soundfill.h"
+#include "audio/audiomanager.h"
+#include "audio/simulatedwavedevice.h"
+#include "audio/waveplayer.h"
+#include "audio/waverecorder.h"
 #include "model/scribbledoc.h"
 #include "view/canvas.h"
 #include "view/clientarea.h"
+#include "view/commandids.h"
 #include "view/displaystate.h"
+#include "view/imagecanvas.h"
+#include "view/scribbleview.h"
+#include "view/tooloptions.h"
+#include "view/viewclock.h"
+#include "view/viewhost.h"
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +72,245 @@ struct BoardFixture : DocFixture {
         e.color = color;
         return board().append(e);
     }
+};
+
+// --- Real board windows on fakes of the window around them.
+
+// A clock that moves only when the test says so.
+class FakeClock : public ViewClock {
+public:
+    std::int64_t nowMilliseconds() const override { return now; }
+    void advance(std::int64_t ms) { now += ms; }
+
+    std::int64_t now = 5'000'123;  // milliseconds that do not start on a whole second
+};
+
+// The production back buffer, also keeping the preview lines it inverted.
+class PreviewCanvas : public ImageCanvas {
+public:
+    using ImageCanvas::ImageCanvas;
+    void invertLine(int x1, int y1, int x2, int y2) override
+    {
+        inverted.push_back({x1, y1, x2, y2});
+        ImageCanvas::invertLine(x1, y1, x2, y2);
+    }
+    std::vector<RubberBandLine> inverted;
+};
+
+// One scripted property dialog: what it was given, and OK with the answer
+// (or what it was given) or Cancel.
+template <typename Options>
+struct DialogScript {
+    DialogResult<Options> run(const Options& last)
+    {
+        given.push_back(last);
+        if (!accept)
+            return {false, last};
+        return {true, answer.value_or(last)};
+    }
+    std::vector<Options> given;
+    std::optional<Options> answer;
+    bool accept = true;
+};
+
+class FakeViewHost : public ViewHost {
+public:
+    QSize clientSize() const override { return size; }
+    void moveCursor(int x, int y) override { cursorMoves.push_back({x, y}); }
+    QPoint cursorPosition() const override { return cursor; }
+    void setTitle(const QString& t) override { title = t; }
+    void repaintNow() override
+    {
+        ++repaints;
+        if (view)
+            view->redraw();
+    }
+    void captureMouse() override { captured = true; }
+    void releaseMouse() override { captured = false; }
+    DialogResult<LineSegmentOptions> lineSegmentDialog(const LineSegmentOptions& last) override
+    {
+        return lineDialog.run(last);
+    }
+    DialogResult<CircleOptions> circleDialog(const CircleOptions& last) override { return circle.run(last); }
+    DialogResult<GridOptions> gridDialog(const GridOptions& last) override { return grid.run(last); }
+    void messageBox(const QString& text, const QString& caption) override
+    {
+        messages.push_back(caption + QLatin1Char('|') + text);
+    }
+    void setStatusText(const QString& text) override { status = text; }
+    void postCloseRequest() override { closeRequested = true; }
+
+    CScribbleView* view = nullptr;
+    QSize size{1000, 750};
+    QPoint cursor;
+    std::vector<std::pair<int, int>> cursorMoves;
+    QString title;
+    QString status;
+    int repaints = 0;
+    bool captured = false;
+    bool closeRequested = false;
+    DialogScript<LineSegmentOptions> lineDialog;
+    DialogScript<CircleOptions> circle;
+    DialogScript<GridOptions> grid;
+    std::vector<QString> messages;
+};
+
+// A board window as the application builds one: widget, back buffer, view.
+struct ViewWindow {
+    ViewWindow(CScribbleDoc& doc, const ViewClock& clock) : canvas(host.size), view(doc, canvas, host, clock)
+    {
+        host.view = &view;
+    }
+    QRgb pixel(int x, int y) { return canvas.image().pixel(x, y) & 0xffffff; }
+    bool inked(int x, int y) { return pixel(x, y) != 0xffffff; }
+    // As the widget does when its size changes: a new buffer, then a paint.
+    void resize(QSize size)
+    {
+        host.size = size;
+        canvas.resize(size);
+        host.repaintNow();
+    }
+
+    FakeViewHost host;
+    PreviewCanvas canvas;
+    CScribbleView view;
+};
+
+// The framework with real board windows: a new window paints at once, an
+// update repaints every window, and a posted close request is carried out
+// when the test lets the messages run.
+class ViewDocHost : public DocumentHost, public Heartbeat {
+public:
+    explicit ViewDocHost(const ViewClock& clock) : clock_(clock) {}
+    void bind(CScribbleDoc& doc) { doc_ = &doc; }
+
+    void createBoardWindow() override
+    {
+        windows.push_back(std::make_unique<ViewWindow>(*doc_, clock_));
+        windows.back()->host.repaintNow();
+    }
+    void updateAllWindows() override
+    {
+        ++updates;
+        for (const auto& w : windows)
+            w->host.repaintNow();
+    }
+    void closeBoardWindow(BoardWindow& window) override { remove(window); }
+    std::vector<BoardWindow*> boardWindows() const override
+    {
+        std::vector<BoardWindow*> list;
+        for (const auto& w : windows)
+            list.push_back(&w->view);
+        return list;
+    }
+    bool canCloseFrame(BoardWindow&) override { return true; }
+    void messageBox(BoardWindow*, const QString& text, const QString& caption) override
+    {
+        messages.push_back(caption + QLatin1Char('|') + text);
+    }
+    void setModified(bool m) override { modified = m; }
+    void start(std::function<void()> callback) override { timer = std::move(callback); }
+    void stop() override { timer = nullptr; }
+
+    // The posted close requests: each frame asks the document, which may refuse.
+    void runCloseRequests()
+    {
+        for (std::size_t i = 0; i < windows.size();) {
+            ViewWindow& w = *windows[i];
+            if (!w.host.closeRequested) {
+                ++i;
+                continue;
+            }
+            w.host.closeRequested = false;
+            if (doc_->deleteBoard(w.view))
+                windows.erase(windows.begin() + static_cast<std::ptrdiff_t>(i));
+            else
+                ++i;
+        }
+    }
+    void remove(BoardWindow& window)
+    {
+        std::erase_if(windows, [&](const auto& w) { return &w->view == &window; });
+    }
+    ViewWindow* windowOf(int board) const
+    {
+        for (const auto& w : windows)
+            if (w->view.initialised() && w->view.boardIndex() == board)
+                return w.get();
+        return nullptr;
+    }
+
+    std::vector<std::unique_ptr<ViewWindow>> windows;
+    std::vector<QString> messages;
+    std::function<void()> timer;
+    bool modified = false;
+    int updates = 0;
+
+private:
+    const ViewClock& clock_;
+    CScribbleDoc* doc_ = nullptr;
+};
+
+// A new lecture with its first board window painted and focused, sound on
+// the driven simulated device, the process-wide display and tool state fresh.
+struct ViewFixture {
+    ViewFixture()
+    {
+        display::reset();
+        tooloptions::reset();
+        host.bind(doc);
+        quieten();
+        doc.onNewDocument();
+        host.createBoardWindow();
+        first().view.focusGained();
+    }
+    ~ViewFixture()
+    {
+        host.windows.clear();  // views refer to the document
+        display::reset();
+        tooloptions::reset();
+    }
+
+    // Stopping a recorder waits for no handshake the driven device would never give.
+    void quieten()
+    {
+        doc.audio->waveRecorder().setStopTimeout(std::chrono::milliseconds(0));
+        doc.audio->wavePlayer().setSleep([](int) {});
+        doc.audio->waveRecorder().setSleep([](int) {});
+    }
+
+    ViewWindow& first() { return *host.windows.front(); }
+    ViewWindow& window(int board) { return *host.windowOf(board); }
+    CScribbleView& view() { return first().view; }
+    void key(int k) { view().handleKey(k); }
+    void keys(std::initializer_list<int> list)
+    {
+        for (int k : list)
+            key(k);
+    }
+    // One expiry of the heartbeat.
+    void beat()
+    {
+        if (host.timer)
+            host.timer();
+    }
+    int p(int board = 0) const { return doc.boardPosition[static_cast<std::size_t>(board)]; }
+    int length() const { return doc.audio->boardChunkCount(); }
+    const Board& board(int b = 0) const { return doc.boards[static_cast<std::size_t>(b)]; }
+    void addSoundTo(int b, int chunks) { addSound(*doc.audio, b, chunks, 100); }
+    // A pen stroke through the window's mouse handlers, in client pixels.
+    void stroke(CScribbleView& v, QPoint from, QPoint to)
+    {
+        v.mousePress(from.x(), from.y());
+        v.mouseMove(to.x(), to.y());
+        v.mouseRelease(to.x(), to.y());
+    }
+    void stroke(QPoint from, QPoint to) { stroke(view(), from, to); }
+
+    SimulatedWaveBackend backend{SimulatedWaveBackend::Mode::Driven};
+    FakeClock clock;
+    ViewDocHost host{clock};
+    CScribbleDoc doc{host, host, &backend};
 };
 
 }  // namespace mirvane::test

@@ -1,0 +1,241 @@
+#include "viewfakes.h"
+
+#include <gtest/gtest.h>
+
+namespace mirvane {
+namespace {
+
+using test::ViewFixture;
+
+// Lines in client pixels of the 1000 x 750 window; board units are twice as many.
+void addLine(Board& board, int frame, QPoint a, QPoint b)
+{
+    Event e;
+    e.frame = frame;
+    e.color = 1;
+    e.phase = EVENTPHASE_DOWN;
+    e.kind = EVENTKIND_LINESTART;
+    e.x = a.x() * 2;
+    e.y = a.y() * 2;
+    board.append(e);
+    e.kind = EVENTKIND_LINE;
+    e.x = b.x() * 2;
+    e.y = b.y() * 2;
+    board.append(e);
+}
+
+TEST(ViewTransport, ForwardTogglesBetweenTheTwoSpeedsAndReallyFastForwardIsTwoForwards)
+{
+    ViewFixture f;
+    f.addSoundTo(0, 300);
+    const int expected[] = {DOCSTATE_FORWARD, DOCSTATE_FASTFORWARD, DOCSTATE_FORWARD};
+    for (int state : expected) {
+        f.key(KEY_F);
+        EXPECT_EQ(f.doc.transportState, state);
+    }
+    f.key(KEY_S);
+    f.view().onCommand(CMD_REALLY_FAST_FORWARD);
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_FASTFORWARD);
+    f.key(KEY_S);
+    f.view().onCommand(CMD_REALLY_FAST_BACKWARD);
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_FASTBACKWARD);
+    f.beat();
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP) << "at frame 0 the first tick ends a backward move";
+}
+
+TEST(ViewTransport, ASecondOfForwardIsThirtyFramesAndTheFastSpeedGoesOnFromThere)
+{
+    ViewFixture f;
+    f.addSoundTo(0, 300);
+    f.key(KEY_F);
+    f.clock.advance(1000);
+    f.beat();
+    EXPECT_EQ(f.p(), 30);
+    f.key(KEY_F);
+    f.beat();
+    EXPECT_EQ(f.p(), 30) << "switching speed keeps the head where it was";
+    f.clock.advance(1000);
+    f.beat();
+    EXPECT_EQ(f.p(), 130);
+}
+
+TEST(ViewTransport, TheSeekClockIsMovedBackInSecondsAndMilliseconds)
+{
+    EXPECT_EQ(seekClockAt(5'000'123).seconds, 5000);
+    EXPECT_EQ(seekClockAt(5'000'123).milliseconds, 123);
+    const SeekClock back = movedBack({5000, 123}, 2'500);
+    EXPECT_EQ(back.seconds, 4997);
+    EXPECT_EQ(back.milliseconds, 623);
+    const SeekClock exact = movedBack({5000, 123}, 123);
+    EXPECT_EQ(exact.seconds, 5000);
+    EXPECT_EQ(exact.milliseconds, 0);
+    EXPECT_EQ(elapsedMilliseconds({5001, 10}, {4997, 623}), 3'387);
+}
+
+TEST(ViewTransport, ForwardToTheEndStopsExactlyAtTheLengthAndShowsTheLastFrame)
+{
+    ViewFixture f;
+    f.addSoundTo(0, 300);
+    addLine(f.doc.boards[0], 150, {100, 100}, {200, 100});
+    addLine(f.doc.boards[0], 300, {100, 300}, {200, 300});
+    f.keys({KEY_F, KEY_F});
+    f.clock.advance(3'050);
+    f.beat();
+    EXPECT_EQ(f.p(), 300);
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+    EXPECT_EQ(f.first().host.status, "30.0/30.0 stopped (pen, black)");
+    EXPECT_TRUE(f.first().inked(150, 100));
+    EXPECT_TRUE(f.first().inked(150, 300)) << "Events of the last frame are drawn at the end";
+}
+
+TEST(ViewTransport, BackwardToTheBeginningLeavesOnlyFrameZero)
+{
+    ViewFixture f;
+    f.addSoundTo(0, 10);
+    addLine(f.doc.boards[0], 0, {100, 100}, {200, 100});
+    addLine(f.doc.boards[0], 5, {100, 300}, {200, 300});
+    f.key(KEY_TO_END);
+    ASSERT_TRUE(f.first().inked(150, 300));
+    f.key(KEY_B);
+    f.clock.advance(100);
+    f.beat();
+    EXPECT_EQ(f.p(), 7);
+    EXPECT_TRUE(f.first().inked(150, 300));
+    f.clock.advance(300);
+    f.beat();
+    EXPECT_EQ(f.p(), 0);
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+    EXPECT_TRUE(f.first().inked(150, 100));
+    EXPECT_FALSE(f.first().inked(150, 300));
+}
+
+TEST(ViewTransport, PlayAtTheEndRewindsAndFollowsThePlayer)
+{
+    ViewFixture f;
+    f.addSoundTo(0, 20);
+    addLine(f.doc.boards[0], 0, {100, 100}, {200, 100});
+    addLine(f.doc.boards[0], 4, {100, 300}, {200, 300});
+    f.key(KEY_TO_END);
+    f.key(KEY_P);
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_PLAY);
+    EXPECT_EQ(f.p(), 0);
+    EXPECT_TRUE(f.first().inked(150, 100)) << "frame 0 is drawn on the cleared window";
+    EXPECT_FALSE(f.first().inked(150, 300));
+    f.backend.completeOutput(5);
+    f.beat();
+    EXPECT_EQ(f.p(), 5);
+    EXPECT_TRUE(f.first().inked(150, 300));
+
+    // Play in the middle goes on from there.
+    f.key(KEY_S);
+    f.key(KEY_P);
+    EXPECT_EQ(f.p(), 5);
+    EXPECT_EQ(f.doc.audio->getPosition(), 5);
+}
+
+TEST(ViewTransport, PlayWithoutAnOutputDeviceKeepsTheHeadWhereItWas)
+{
+    ViewFixture f;
+    f.addSoundTo(0, 100);
+    f.key(KEY_F);
+    f.clock.advance(1000);
+    f.beat();
+    f.key(KEY_S);
+    ASSERT_EQ(f.p(), 30);
+    f.backend.vanish();
+    f.key(KEY_P);
+    f.beat();
+    EXPECT_EQ(f.p(), 30);
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_PLAY);
+}
+
+TEST(ViewTransport, RecordOnlyAtTheEndAndStopLeavesTheHeadAtTheRecordedLength)
+{
+    ViewFixture f;
+    f.addSoundTo(0, 10);
+    f.key(KEY_R);
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP) << "the head is not at the end";
+    f.key(KEY_TO_END);
+    f.key(KEY_R);
+    ASSERT_EQ(f.doc.transportState, DOCSTATE_RECORD);
+    EXPECT_EQ(f.backend.fillInput(7), 7);
+    f.beat();
+    EXPECT_EQ(f.p(), 17);
+    EXPECT_EQ(f.backend.fillInput(2), 2);
+    f.key(KEY_S);
+    EXPECT_EQ(f.p(), 19);
+    EXPECT_EQ(f.length(), 19);
+    EXPECT_TRUE(f.doc.canEdit(0));
+}
+
+TEST(ViewTransport, PlayWhileRecordingStopsAndPlaysFromTheBeginning)
+{
+    ViewFixture f;
+    f.key(KEY_R);
+    f.backend.fillInput(5);
+    f.beat();
+    f.key(KEY_P);
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_PLAY);
+    EXPECT_EQ(f.length(), 5);
+    EXPECT_EQ(f.p(), 0);
+    EXPECT_EQ(f.doc.audio->getPosition(), 0);
+}
+
+TEST(ViewTransport, StopWhileRecordingClosesAPendingClosedSeriesFirst)
+{
+    ViewFixture f;
+    f.first().host.lineDialog.answer = LineSegmentOptions{2, 0, 0, 0};
+    f.key(KEY_F1 + 2);
+    f.key(KEY_R);
+    for (QPoint p : {QPoint(100, 100), QPoint(300, 100), QPoint(300, 300)}) {
+        f.view().mousePress(p.x(), p.y());
+        f.view().mouseRelease(p.x(), p.y());
+    }
+    f.key(KEY_S);
+    const Board& b = f.board();
+    ASSERT_GE(b.count(), 3);
+    EXPECT_EQ(b[b.count() - 1].kind, EVENTKIND_ENDMARK);
+    EXPECT_EQ(b[b.count() - 3].kind, EVENTKIND_LINE);
+    EXPECT_EQ(b[b.count() - 3].x, 200);
+    EXPECT_EQ(b[b.count() - 3].y, 200) << "the series is closed back to its first point";
+    EXPECT_EQ(f.doc.seriesIdle, 1);
+    EXPECT_TRUE(f.first().inked(200, 200)) << "the closing segment is drawn";
+}
+
+TEST(ViewTransport, ToBeginningAndToEndMoveTheHeadAndRedraw)
+{
+    ViewFixture f;
+    f.addSoundTo(0, 10);
+    addLine(f.doc.boards[0], 0, {100, 100}, {200, 100});
+    addLine(f.doc.boards[0], 10, {100, 300}, {200, 300});
+    f.key(KEY_FULL_STOP);
+    EXPECT_EQ(f.p(), 10);
+    EXPECT_TRUE(f.first().inked(150, 300));
+    f.key(KEY_COMMA);
+    EXPECT_EQ(f.p(), 0);
+    EXPECT_TRUE(f.first().inked(150, 100));
+    EXPECT_FALSE(f.first().inked(150, 300));
+}
+
+TEST(ViewTransport, ABoardWithoutSoundEndsAPlayOnTheFirstTick)
+{
+    ViewFixture f;
+    f.key(KEY_P);
+    f.beat();
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+    EXPECT_EQ(f.p(), 0);
+}
+
+TEST(ViewTransport, OtherTimerCodesDoNothing)
+{
+    ViewFixture f;
+    f.addSoundTo(0, 100);
+    f.key(KEY_F);
+    f.clock.advance(1000);
+    f.view().tick(17);
+    EXPECT_EQ(f.p(), 0);
+    EXPECT_TRUE(f.first().host.status.isEmpty());
+}
+
+}  // namespace
+}  // namespace mirvane
