@@ -14,6 +14,8 @@ struct RubberBandLine {
     int y1 = 0;
     int x2 = 0;
     int y2 = 0;
+
+    friend bool operator==(const RubberBandLine&, const RubberBandLine&) = default;
 };
 
 namespace display {
