@@ -155,6 +155,24 @@ public:
     std::vector<QString> messages;
 };
 
+// A line from a to b given in client pixels of a 1000 x 750 window, where a
+// board unit is half a pixel.
+inline void addLine(Board& board, int frame, QPoint a, QPoint b, int color = 1)
+{
+    Event e;
+    e.frame = frame;
+    e.color = color;
+    e.phase = EVENTPHASE_DOWN;
+    e.kind = EVENTKIND_LINESTART;
+    e.x = a.x() * 2;
+    e.y = a.y() * 2;
+    board.append(e);
+    e.kind = EVENTKIND_LINE;
+    e.x = b.x() * 2;
+    e.y = b.y() * 2;
+    board.append(e);
+}
+
 // A board window as the application builds one: widget, back buffer, view.
 struct ViewWindow {
     ViewWindow(CScribbleDoc& doc, const ViewClock& clock) : canvas(host.size), view(doc, canvas, host, clock)

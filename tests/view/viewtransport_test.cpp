@@ -5,24 +5,8 @@
 namespace mirvane {
 namespace {
 
+using test::addLine;
 using test::ViewFixture;
-
-// Lines in client pixels of the 1000 x 750 window; board units are twice as many.
-void addLine(Board& board, int frame, QPoint a, QPoint b)
-{
-    Event e;
-    e.frame = frame;
-    e.color = 1;
-    e.phase = EVENTPHASE_DOWN;
-    e.kind = EVENTKIND_LINESTART;
-    e.x = a.x() * 2;
-    e.y = a.y() * 2;
-    board.append(e);
-    e.kind = EVENTKIND_LINE;
-    e.x = b.x() * 2;
-    e.y = b.y() * 2;
-    board.append(e);
-}
 
 TEST(ViewTransport, ForwardTogglesBetweenTheTwoSpeedsAndReallyFastForwardIsTwoForwards)
 {

@@ -1,0 +1,218 @@
+#include "viewfakes.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace mirvane {
+namespace {
+
+using test::addLine;
+using test::ViewFixture;
+using test::ViewWindow;
+
+// Boards 1 .. n (as the titles number them), board b with b + 1 lines at
+// y = 100 (b + 1) pixels, 3 + 2b frames of sound and its head at its end.
+struct BoardsFixture : ViewFixture {
+    explicit BoardsFixture(int n)
+    {
+        doc.title = "T";
+        for (int b = 1; b < n; ++b)
+            window(b - 1).view.onCommand(CMD_INSERT_BOARD);
+        for (int b = 0; b < n; ++b) {
+            for (int k = 0; k <= b; ++k)
+                addLine(doc.boards[static_cast<std::size_t>(b)], 0, {100 + 50 * k, 100 * (b + 1)},
+                        {120 + 50 * k, 100 * (b + 1)});
+            addSoundTo(b, 3 + 2 * b);
+            doc.boardPosition[static_cast<std::size_t>(b)] = 3 + 2 * b;
+        }
+        for (int b = 0; b < n; ++b)
+            window(b).host.repaintNow();
+        window(0).view.focusGained();
+    }
+
+    std::vector<QString> titles() const
+    {
+        std::vector<QString> list;
+        for (int b = 0; b < doc.boardCount; ++b)
+            list.push_back(host.windowOf(b) ? host.windowOf(b)->host.title : QString("none"));
+        return list;
+    }
+    int soundOf(int b)
+    {
+        doc.audio->selectBoard(b);
+        return doc.audio->boardChunkCount();
+    }
+};
+
+TEST(ViewBoards, InsertingAfterTheFirstBoardRenumbersTheOnesBehind)
+{
+    BoardsFixture f(3);
+    f.window(0).view.onCommand(CMD_INSERT_BOARD);
+    ASSERT_EQ(f.host.windows.size(), 4u);
+    EXPECT_EQ(f.titles(), (std::vector<QString>{"T / Board 1", "T / Board 2", "T / Board 3", "T / Board 4"}));
+    EXPECT_EQ(f.board(1).count(), 0);
+    EXPECT_EQ(f.soundOf(1), 0);
+    EXPECT_EQ(f.p(1), 0);
+    for (int old = 1; old <= 2; ++old) {
+        EXPECT_EQ(f.board(old + 1).count(), 2 * (old + 1)) << old;
+        EXPECT_EQ(f.soundOf(old + 1), 3 + 2 * old) << old;
+        EXPECT_EQ(f.p(old + 1), 3 + 2 * old) << old;
+    }
+    EXPECT_EQ(f.doc.focusBoard, 1);
+    EXPECT_EQ(f.doc.focusView, &f.window(1).view);
+    EXPECT_TRUE(f.window(3).inked(110, 300)) << "the window of old Board 3 shows its drawing";
+}
+
+TEST(ViewBoards, SwapWithNextExchangesTheBoardsAndTheCommandingWindowKeepsTheFocus)
+{
+    BoardsFixture f(3);
+    ViewWindow& commanding = f.window(1);
+    ViewWindow& following = f.window(2);
+    commanding.view.focusGained();
+    ASSERT_TRUE(commanding.inked(110, 200));
+    commanding.view.onCommand(CMD_SWAP_WITH_NEXT);
+    EXPECT_EQ(following.host.title, "T / Board 2");
+    EXPECT_EQ(commanding.host.title, "T / Board 3");
+    EXPECT_TRUE(commanding.inked(110, 200)) << "the same drawing as before";
+    EXPECT_TRUE(following.inked(110, 300));
+    EXPECT_EQ(f.doc.focusView, &commanding.view);
+    EXPECT_EQ(f.doc.focusBoard, 2);
+    EXPECT_EQ(f.board(1).count(), 6);
+    EXPECT_EQ(f.soundOf(2), 5);
+
+    // On the last board there is nothing to swap with.
+    commanding.view.swapWithNext();
+    EXPECT_EQ(commanding.host.title, "T / Board 3");
+    EXPECT_FALSE(commanding.view.isEnabled(CMD_SWAP_WITH_NEXT));
+}
+
+TEST(ViewBoards, SwappingStopsAPlayingBoardFirst)
+{
+    BoardsFixture f(2);
+    f.key(KEY_TO_BEGINNING);
+    f.key(KEY_P);
+    f.view().swapWithNext();
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+    EXPECT_EQ(f.view().boardIndex(), 1);
+}
+
+TEST(ViewBoards, DeletingAnEmptyMiddleBoardRenumbersTheFollowingOnes)
+{
+    BoardsFixture f(3);
+    f.window(0).view.onCommand(CMD_INSERT_BOARD);  // an empty Board 2
+    ViewWindow* empty = &f.window(1);
+    empty->view.onCommand(CMD_DELETE_BOARD);
+    EXPECT_EQ(f.host.windows.size(), 4u) << "the close request waits for the message loop";
+    f.host.runCloseRequests();
+    ASSERT_EQ(f.host.windows.size(), 3u);
+    EXPECT_EQ(f.doc.boardCount, 3);
+    EXPECT_EQ(f.titles(), (std::vector<QString>{"T / Board 1", "T / Board 2", "T / Board 3"}));
+    for (int b = 0; b < 3; ++b) {
+        EXPECT_EQ(f.board(b).count(), 2 * (b + 1)) << b;
+        EXPECT_EQ(f.soundOf(b), 3 + 2 * b) << b;
+    }
+    EXPECT_TRUE(f.window(1).inked(110, 200));
+    EXPECT_TRUE(f.host.messages.empty());
+}
+
+TEST(ViewBoards, DeletingABoardWithDrawingsIsRefusedWithTheMessage)
+{
+    BoardsFixture f(3);
+    f.window(1).view.onCommand(CMD_DELETE_BOARD);
+    f.host.runCloseRequests();
+    EXPECT_EQ(f.host.windows.size(), 3u);
+    EXPECT_EQ(f.doc.boardCount, 3);
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    EXPECT_EQ(f.host.messages[0],
+              "Message|You can only delete a board if it is empty.\nPlease erase the board before deleting it.");
+    EXPECT_EQ(f.titles(), (std::vector<QString>{"T / Board 1", "T / Board 2", "T / Board 3"}));
+}
+
+TEST(ViewBoards, ClosingTheOnlyBoardLeavesNoWindowForTheHeartbeat)
+{
+    ViewFixture f;
+    EXPECT_FALSE(f.view().isEnabled(CMD_DELETE_BOARD));
+    f.view().onCommand(CMD_DELETE_BOARD);
+    f.host.runCloseRequests();
+    EXPECT_TRUE(f.host.windows.empty());
+    EXPECT_EQ(f.doc.focusView, nullptr);
+    f.beat();
+}
+
+TEST(ViewBoards, InsertingIsDisabledAndRefusedAtOneHundredBoards)
+{
+    ViewFixture f;
+    for (int b = 1; b < MAX_BOARDS; ++b)
+        f.window(b - 1).view.onCommand(CMD_INSERT_BOARD);
+    ASSERT_EQ(f.doc.boardCount, MAX_BOARDS);
+    EXPECT_EQ(f.window(99).host.title, "Untitled / Board 100");
+    f.window(99).view.focusGained();
+    EXPECT_FALSE(f.window(99).view.isEnabled(CMD_INSERT_BOARD));
+    f.window(99).view.onCommand(CMD_INSERT_BOARD);
+    EXPECT_EQ(f.host.windows.size(), 100u);
+}
+
+TEST(ViewBoards, LeavingAPlayingWindowStopsItAndTheHeartbeatThenDrivesNoWindow)
+{
+    BoardsFixture f(2);
+    f.key(KEY_TO_BEGINNING);
+    f.key(KEY_P);
+    f.window(0).view.focusLost();
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+    EXPECT_EQ(f.doc.focusBoard, -1);
+    EXPECT_EQ(f.doc.focusView, nullptr);
+    f.window(0).host.status.clear();
+    f.beat();
+    EXPECT_TRUE(f.window(0).host.status.isEmpty());
+
+    f.window(1).view.focusGained();
+    EXPECT_EQ(f.doc.audio->getCurrentBoard(), 1);
+    EXPECT_EQ(f.doc.focusBoard, 1);
+    f.beat();
+    EXPECT_EQ(f.window(1).host.status, "0.5/0.5 stopped (pen, black)");
+}
+
+TEST(ViewBoards, LeavingTheWindowDuringAnExportRunsTheExportOutFirst)
+{
+    ViewFixture f;
+    f.doc.transportState = DOCSTATE_EXPORT;
+    f.key(KEY_S);
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_EXPORT) << "Stop does nothing while exporting";
+    f.view().focusLost();
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+    EXPECT_EQ(f.doc.focusView, nullptr);
+}
+
+TEST(ViewBoards, ALoadedLectureOpensEveryBoardsWindowAtItsEndOnTheFirstPaint)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lecture.lec");
+    {
+        BoardsFixture f(3);
+        QString error;
+        ASSERT_TRUE(f.doc.onSaveDocument(path, &error)) << error.toStdString();
+        EXPECT_EQ(f.doc.title, "lecture.lec");
+    }
+    test::FakeClock clock;
+    SimulatedWaveBackend backend{SimulatedWaveBackend::Mode::Driven};
+    test::ViewDocHost host{clock};
+    CScribbleDoc doc{host, host, &backend};
+    host.bind(doc);
+    QString error;
+    ASSERT_TRUE(doc.onOpenDocument(path, &error)) << error.toStdString();
+    host.createBoardWindow();
+    EXPECT_FALSE(doc.loading);
+    EXPECT_FALSE(doc.justLoaded);
+    ASSERT_EQ(host.windows.size(), 3u);
+    for (int b = 0; b < 3; ++b) {
+        ASSERT_NE(host.windowOf(b), nullptr);
+        EXPECT_EQ(host.windowOf(b)->host.title, QString("lecture.lec / Board %1").arg(b + 1));
+        EXPECT_EQ(doc.boardPosition[static_cast<std::size_t>(b)], 3 + 2 * b);
+        EXPECT_TRUE(host.windowOf(b)->inked(110, 100 * (b + 1))) << b;
+    }
+    host.windows.clear();
+}
+
+}  // namespace
+}  // namespace mirvane
