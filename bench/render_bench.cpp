@@ -3,6 +3,7 @@
 // print the ratio, and the frames one 75 ms tick passes on a dense board.
 
 #include "audio/nullwavedevice.h"
+#include "bench/denseboard.h"
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
 #include "view/boardmapping.h"
@@ -15,50 +16,23 @@
 #include <QCoreApplication>
 #include <QPainter>
 
-#include <algorithm>
-#include <random>
 #include <vector>
 
 using namespace mirvane;
 
 namespace {
 
-constexpr int EVENTS = 100000;
-constexpr int STROKE_EVENTS = 100;  // a DOWN, 98 DRAGs, an UP
-constexpr int FRAMES = 600;         // one minute of drawing: a dense board
+constexpr int FRAMES = bench::DENSE_FRAMES;
 const QSize CLIENT(1000, 750);
 
 HeadlessHost g_host;
 NullWaveBackend g_backend;
 
-// Handwriting-sized random walks in all colours, one stroke in five thick.
 std::unique_ptr<CScribbleDoc> makeDocument()
 {
     auto doc = std::make_unique<CScribbleDoc>(g_host, g_host, &g_backend);
     doc->onNewDocument();
-    Board& board = doc->boards[0];
-    board.reserve(EVENTS);
-    std::mt19937 random(17);
-    std::uniform_int_distribution<int> step(-12, 12);
-    std::uniform_int_distribution<int> placeX(100, 1900);
-    std::uniform_int_distribution<int> placeY(100, 1400);
-    for (int s = 0; s < EVENTS / STROKE_EVENTS; ++s) {
-        Event e;
-        e.kind = s % 5 == 4 ? EVENTKIND_THICKPEN : EVENTKIND_PEN;
-        e.color = 1 + s % 9;
-        e.x = placeX(random);
-        e.y = placeY(random);
-        for (int k = 0; k < STROKE_EVENTS; ++k) {
-            const int index = s * STROKE_EVENTS + k;
-            e.frame = static_cast<int>(static_cast<long long>(index) * FRAMES / EVENTS);
-            e.phase = k == 0 ? EVENTPHASE_DOWN : k == STROKE_EVENTS - 1 ? EVENTPHASE_UP : EVENTPHASE_DRAG;
-            if (e.phase == EVENTPHASE_DRAG) {
-                e.x = std::clamp(e.x + step(random), 0, 1999);
-                e.y = std::clamp(e.y + step(random), 0, 1499);
-            }
-            board.append(e);
-        }
-    }
+    bench::fillDenseBoard(doc->boards[0]);
     return doc;
 }
 

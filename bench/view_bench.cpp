@@ -1,0 +1,163 @@
+// One heartbeat tick of a board window on a dense board: while playing
+// (the frames one tick passes) and while seeking backward at the board's end
+// (the whole board cleared and replayed), through CScribbleView itself.
+
+#include "audio/audiomanager.h"
+#include "audio/audioconstants.h"
+#include "audio/nullwavedevice.h"
+#include "bench/denseboard.h"
+#include "model/headlesshost.h"
+#include "model/scribbledoc.h"
+#include "view/commandids.h"
+#include "view/imagecanvas.h"
+#include "view/scribbleview.h"
+#include "view/viewclock.h"
+#include "view/viewhost.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+using namespace mirvane;
+
+namespace {
+
+const QSize CLIENT(1000, 750);
+
+// An output device that finishes a buffer only when the benchmark says so:
+// one per tick, as a sound card does at 100 ms a buffer and 75 ms a tick.
+class CrankedOutput : public WaveOutDevice {
+public:
+    int open(const WaveFormat&) override { return WAVE_OK; }
+    void prepare(WaveHeader&) override {}
+    void write(WaveHeader& header) override
+    {
+        header.flags.store(0, std::memory_order_relaxed);
+        queue.push_back(&header);
+    }
+    void reset() override
+    {
+        while (!queue.empty())
+            finishOne();
+    }
+    void unprepare(WaveHeader&) override {}
+    void close() override {}
+    void finishOne()
+    {
+        if (queue.empty())
+            return;
+        queue.front()->flags.store(WAVEHDR_DONE, std::memory_order_release);
+        queue.pop_front();
+    }
+
+private:
+    std::deque<WaveHeader*> queue;
+};
+
+class CrankedBackend : public WaveBackend {
+public:
+    std::unique_ptr<WaveOutDevice> createOutput() override
+    {
+        auto device = std::make_unique<CrankedOutput>();
+        output = device.get();
+        return device;
+    }
+    std::unique_ptr<WaveInDevice> createInput() override { return std::make_unique<NullWaveInDevice>(); }
+    CrankedOutput* output = nullptr;
+};
+
+class BenchClock : public ViewClock {
+public:
+    std::int64_t nowMilliseconds() const override { return now; }
+    std::int64_t now = 1'000'000;
+};
+
+class BenchHost : public ViewHost {
+public:
+    QSize clientSize() const override { return CLIENT; }
+    void moveCursor(int, int) override {}
+    QPoint cursorPosition() const override { return {}; }
+    void setTitle(const QString&) override {}
+    void repaintNow() override {}
+    void captureMouse() override {}
+    void releaseMouse() override {}
+    DialogResult<LineSegmentOptions> lineSegmentDialog(const LineSegmentOptions& o) override { return {true, o}; }
+    DialogResult<CircleOptions> circleDialog(const CircleOptions& o) override { return {true, o}; }
+    DialogResult<GridOptions> gridDialog(const GridOptions& o) override { return {true, o}; }
+    void messageBox(const QString&, const QString&) override {}
+    void setStatusText(const QString& text) override { status = text; }
+    void postCloseRequest() override {}
+    QString status;
+};
+
+// A lecture whose board 0 holds the dense board and its minute of sound, in
+// a painted, focused window.
+struct DenseWindow {
+    DenseWindow() : canvas(CLIENT), view(doc, canvas, host, clock)
+    {
+        doc.onNewDocument();
+        bench::fillDenseBoard(doc.boards[0]);
+        std::vector<std::int16_t> chunk(CHUNK_SAMPLES, 1000);
+        for (int f = 0; f < bench::DENSE_FRAMES; ++f) {
+            doc.audio->serviceBuffers();
+            doc.audio->processChunk(chunk.data(), f);
+        }
+        view.redraw();
+        view.focusGained();
+    }
+
+    HeadlessHost docHost;
+    CrankedBackend backend;
+    CScribbleDoc doc{docHost, docHost, &backend};
+    BenchClock clock;
+    BenchHost host;
+    ImageCanvas canvas;
+    CScribbleView view;
+};
+
+void BM_PlayTick(benchmark::State& state)
+{
+    DenseWindow w;
+    w.view.handleKey(KEY_P);  // at the end: back to frame 0 and play
+    for (auto _ : state) {
+        w.backend.output->finishOne();
+        w.view.tick(HEARTBEAT_TICK_CODE);
+        if (w.doc.transportState != DOCSTATE_PLAY) {
+            state.PauseTiming();
+            w.view.handleKey(KEY_P);
+            state.ResumeTiming();
+        }
+    }
+    benchmark::DoNotOptimize(w.canvas.image().constBits());
+}
+BENCHMARK(BM_PlayTick)->Unit(benchmark::kMicrosecond);
+
+// Every backward tick clears the window and replays the board up to the head;
+// at the board's end that is nearly all of it.
+void BM_BackwardSeekTickAtEnd(benchmark::State& state)
+{
+    DenseWindow w;
+    w.view.handleKey(KEY_B);
+    for (auto _ : state) {
+        w.clock.now += 75;
+        w.doc.seekClock = movedBack(seekClockAt(w.clock.now), 75);
+        w.view.tick(HEARTBEAT_TICK_CODE);
+    }
+    benchmark::DoNotOptimize(w.canvas.image().constBits());
+}
+BENCHMARK(BM_BackwardSeekTickAtEnd)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
