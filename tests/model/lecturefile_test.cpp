@@ -402,5 +402,22 @@ TEST_F(LectureFileTest, OpeningAMissingFileSaysWhy)
     EXPECT_TRUE(error.startsWith(QStringLiteral("Could not open"))) << error.toStdString();
 }
 
+TEST_F(LectureFileTest, TheTitleIsTheFilesNameOnceOpenedOrSavedAndAFailureKeepsIt)
+{
+    DocFixture f;
+    EXPECT_EQ(f.doc.title, "Untitled");
+    QString error;
+    EXPECT_FALSE(f.doc.onSaveDocument(path("missing-folder/out.lec"), &error));
+    EXPECT_EQ(f.doc.title, "Untitled");
+    saved(f.doc);
+    EXPECT_EQ(f.doc.title, "out.lec");
+
+    DocFixture g;
+    EXPECT_FALSE(open(g, QByteArray("not a lecture")).isEmpty());
+    EXPECT_EQ(g.doc.title, "Untitled");
+    ASSERT_EQ(open(g, readFile(path("out.lec"))), QString());
+    EXPECT_EQ(g.doc.title, "in.lec");
+}
+
 }  // namespace
 }  // namespace mirvane
