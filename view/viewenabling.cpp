@@ -29,6 +29,8 @@ struct Situation {
     {
         return std::find(states.begin(), states.end(), state) != states.end();
     }
+    // Seeking is open unless an export or a recording runs.
+    bool canSeek() const { return !in({DOCSTATE_EXPORT, DOCSTATE_RECORD}); }
 };
 
 using Rule = bool (*)(const Situation&);
@@ -47,16 +49,14 @@ constexpr Enabling RULES[] = {
     {CMD_PLAY, [](const Situation& s) { return !s.in({DOCSTATE_PLAY, DOCSTATE_EXPORT, DOCSTATE_RECORD}); }},
     {CMD_RECORD, [](const Situation& s) { return s.state == DOCSTATE_STOP && s.editable; }},
     {CMD_STOP, [](const Situation& s) { return !s.in({DOCSTATE_EXPORT, DOCSTATE_STOP}); }},
-    {CMD_FAST_FORWARD,
-     [](const Situation& s) { return !s.in({DOCSTATE_FORWARD, DOCSTATE_EXPORT, DOCSTATE_RECORD}) && s.p < s.length; }},
+    {CMD_FAST_FORWARD, [](const Situation& s) { return s.canSeek() && s.state != DOCSTATE_FORWARD && s.p < s.length; }},
     {CMD_REALLY_FAST_FORWARD,
-     [](const Situation& s) { return !s.in({DOCSTATE_FASTFORWARD, DOCSTATE_EXPORT, DOCSTATE_RECORD}) && s.p < s.length; }},
-    {CMD_FAST_BACKWARD,
-     [](const Situation& s) { return !s.in({DOCSTATE_BACKWARD, DOCSTATE_EXPORT, DOCSTATE_RECORD}) && s.p >= 1; }},
+     [](const Situation& s) { return s.canSeek() && s.state != DOCSTATE_FASTFORWARD && s.p < s.length; }},
+    {CMD_FAST_BACKWARD, [](const Situation& s) { return s.canSeek() && s.state != DOCSTATE_BACKWARD && s.p >= 1; }},
     {CMD_REALLY_FAST_BACKWARD,
-     [](const Situation& s) { return !s.in({DOCSTATE_FASTBACKWARD, DOCSTATE_EXPORT, DOCSTATE_RECORD}) && s.p >= 1; }},
-    {CMD_TO_BEGINNING, [](const Situation& s) { return !s.in({DOCSTATE_RECORD, DOCSTATE_EXPORT}) && s.p >= 1; }},
-    {CMD_TO_END, [](const Situation& s) { return !s.in({DOCSTATE_RECORD, DOCSTATE_EXPORT}) && s.p < s.length; }},
+     [](const Situation& s) { return s.canSeek() && s.state != DOCSTATE_FASTBACKWARD && s.p >= 1; }},
+    {CMD_TO_BEGINNING, [](const Situation& s) { return s.canSeek() && s.p >= 1; }},
+    {CMD_TO_END, [](const Situation& s) { return s.canSeek() && s.p < s.length; }},
     {CMD_KILL, [](const Situation& s) { return !s.editable; }},
     {CMD_UNDO, [](const Situation& s) { return s.state == DOCSTATE_STOP && s.editable; }},
     {CMD_PEN, whenEditable},
@@ -95,9 +95,13 @@ bool CScribbleView::isEnabled(int id) const
     if (row == std::end(RULES))
         return false;
     const int b = renderer_.boardIndex;
-    const Situation s{doc_.transportState, position(),       doc_.audio->boardChunkCount(),
-                      doc_.canEdit(b),     shapeOfToolPending(), doc_.focusBoard,
-                      doc_.boardCount};
+    const Situation s{.state = doc_.transportState,
+                      .p = position(),
+                      .length = doc_.audio->boardChunkCount(),
+                      .editable = doc_.canEdit(b),
+                      .pending = shapeOfToolPending(),
+                      .focusBoard = doc_.focusBoard,
+                      .boardCount = doc_.boardCount};
     return row->rule(s);
 }
 

@@ -61,7 +61,8 @@ constexpr std::array<KeyCommand, 28> KEY_COMMANDS = {{
 
 const KeyCommand* keyCommand(int id)
 {
-    const auto it = std::find_if(KEY_COMMANDS.begin(), KEY_COMMANDS.end(), [id](const KeyCommand& c) { return c.id == id; });
+    const auto it =
+        std::find_if(KEY_COMMANDS.begin(), KEY_COMMANDS.end(), [id](const KeyCommand& c) { return c.id == id; });
     return it != KEY_COMMANDS.end() ? &*it : nullptr;
 }
 
