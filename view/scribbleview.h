@@ -36,8 +36,9 @@ public:
     void swapWithNext() override;
     void tick(int code) override;
 
-    // The paint handler, for the first show, a resize and repaintNow() only:
-    // it stops the transport, so the widget's own paint event never calls it.
+    // The paint handler, for the first show, a resize (after the host gave the
+    // canvas its new size) and repaintNow() only: it stops the transport, so
+    // the widget's own paint event never calls it.
     void redraw();
     // Takes board n, clears the window, stops and sets the frame's title.
     void showBoard(int n);
