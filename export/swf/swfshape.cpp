@@ -103,7 +103,7 @@ void SwfShape::addStraightEdge(std::int64_t dx, std::int64_t dy)
         w.writeUBits(1, 1);  // GeneralLineFlag
         w.writeSBits(n, static_cast<std::int32_t>(dx));
         w.writeSBits(n, static_cast<std::int32_t>(dy));
-    } else if (dy == 0) {
+    } else if (dx != 0) {
         const int n = edgeBits({dx});
         w.writeUBits(4, static_cast<std::uint32_t>(n - 2));
         w.writeUBits(1, 0);
