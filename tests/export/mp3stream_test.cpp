@@ -70,19 +70,20 @@ TEST_F(Mp3Stream, FfmpegDecodesTheRecordedSoundFromTheMovie)
     // The lecture's length within one frame (the encoder keeps its last samples).
     EXPECT_NEAR(static_cast<double>(decoded.size()), static_cast<double>(recorded.size()), CHUNK_SAMPLES);
 
-    // The recorded signal, a little late (encoder and decoder delay).
+    // The recorded signal, a little late (encoder and decoder delay): found on
+    // half a second, then held over the whole lecture.
     double best = 0;
     std::size_t bestLag = 0;
-    const std::size_t from = CHUNK_SAMPLES, to = recorded.size() - 2 * CHUNK_SAMPLES;
-    for (std::size_t lag = 0; lag < 4000; ++lag) {
-        const double c = correlationAt(recorded, decoded, lag, from, to);
+    for (std::size_t lag = 0; lag < 3000; ++lag) {
+        const double c = correlationAt(recorded, decoded, lag, CHUNK_SAMPLES, CHUNK_SAMPLES + 11025);
         if (c > best) {
             best = c;
             bestLag = lag;
         }
     }
     EXPECT_GT(best, 0.95) << "best lag " << bestLag;
-    EXPECT_LT(bestLag, 3000u);
+    EXPECT_GT(correlationAt(recorded, decoded, bestLag, 0, recorded.size() - CHUNK_SAMPLES), 0.95)
+        << "best lag " << bestLag;
 }
 
 }  // namespace
