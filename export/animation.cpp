@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace mirvane::animation {
 
@@ -46,9 +45,10 @@ void release()
 
 int anim_twips(int boardUnits)
 {
-    // Kept to what a 5-bit bit count can carry, so that a point far off the
-    // board stays a point far off the board instead of wrapping around.
-    constexpr double limit = (1 << 30) - 1;
+    // Far beyond any board, but small enough that a point plus a circle's
+    // reach still fits the 31 bits a MoveTo can have: a point far off the
+    // board stays far off the board instead of wrapping around.
+    constexpr double limit = (1 << 28) - 1;
     return static_cast<int>(std::clamp(std::trunc(boardUnits * _anim_scale), -limit, limit));
 }
 

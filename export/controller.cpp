@@ -3,7 +3,6 @@
 
 #include "export/animation.h"
 
-#include "export/exportcheck.h"
 #include "export/swf/swfbutton.h"
 #include "export/swf/swfmovie.h"
 #include "export/swf/swfshape.h"

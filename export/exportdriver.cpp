@@ -6,6 +6,8 @@
 #include "model/scribbledoc.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,12 @@ int previousWithPhase(const Board& events, int i, bool dragToo)
             return j;
     }
     return -1;
+}
+
+// Differences of points from a damaged file can pass the int range.
+int clampToInt(std::int64_t v)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
 }
 
 int widthOf(int kind, int thinKind)
@@ -69,7 +77,7 @@ void exportEvent(CScribbleDoc& doc, const Board& events, int i, int frame)
         case EVENTKIND_CIRCLE:
         case EVENTKIND_THICKCIRCLE:
             if (i > 0)
-                animation::anim_circle(frame, e.x, e.y, events[i - 1].x - e.x, e.color,
+                animation::anim_circle(frame, e.x, e.y, clampToInt(std::int64_t{events[i - 1].x} - e.x), e.color,
                                        widthOf(e.kind, EVENTKIND_CIRCLE));
             break;
         case EVENTKIND_ERASE:
@@ -85,7 +93,7 @@ void exportEvent(CScribbleDoc& doc, const Board& events, int i, int frame)
             if (const int q = previousWithPhase(events, i, true); q >= 0) {
                 const Event& from = events[q];
                 // A dot: one unit to the right, so that it shows.
-                const int x = from.x == e.x && from.y == e.y ? e.x + 1 : e.x;
+                const int x = from.x == e.x && from.y == e.y ? clampToInt(std::int64_t{e.x} + 1) : e.x;
                 animation::anim_line(frame, from.x, from.y, x, e.y, e.color, widthOf(e.kind, EVENTKIND_PEN));
             }
         }

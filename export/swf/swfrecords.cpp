@@ -1,6 +1,7 @@
 #include "export/swf/swfrecords.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace mirvane::swf {
 
@@ -18,6 +19,7 @@ void writeRect(BitWriter& w, const SwfRect& r)
 {
     const int n = std::max({countSBits(r.xMin), countSBits(r.xMax), countSBits(r.yMin), countSBits(r.yMax)});
     w.align();
+    assert(n < 32 && "n < 32");
     w.writeUBits(5, static_cast<std::uint32_t>(n));
     w.writeSBits(n, r.xMin);
     w.writeSBits(n, r.xMax);
@@ -32,18 +34,21 @@ void writeMatrix(BitWriter& w, const SwfMatrix& m)
     w.writeUBits(1, m.hasScale ? 1 : 0);
     if (m.hasScale) {
         const int n = std::max(countSBits(m.scaleX), countSBits(m.scaleY));
-        w.writeUBits(5, static_cast<std::uint32_t>(n));
+        assert(n < 32 && "n < 32");
+    w.writeUBits(5, static_cast<std::uint32_t>(n));
         w.writeFBits(n, m.scaleX);
         w.writeFBits(n, m.scaleY);
     }
     w.writeUBits(1, m.hasRotate ? 1 : 0);
     if (m.hasRotate) {
         const int n = std::max(countSBits(m.rotateSkew0), countSBits(m.rotateSkew1));
-        w.writeUBits(5, static_cast<std::uint32_t>(n));
+        assert(n < 32 && "n < 32");
+    w.writeUBits(5, static_cast<std::uint32_t>(n));
         w.writeFBits(n, m.rotateSkew0);
         w.writeFBits(n, m.rotateSkew1);
     }
     const int n = std::max(countSBits(m.translateX), countSBits(m.translateY));
+    assert(n < 32 && "n < 32");
     w.writeUBits(5, static_cast<std::uint32_t>(n));
     w.writeSBits(n, m.translateX);
     w.writeSBits(n, m.translateY);

@@ -74,6 +74,7 @@ void SwfShape::addStyleChange(const SwfStyleChange& c)
     w.writeUBits(1, c.hasFillStyle0 ? 1 : 0);
     w.writeUBits(1, 1);  // StateMoveTo
     const int n = std::max(countSBits(c.moveX), countSBits(c.moveY));
+    assert(n < 32 && "n < 32");
     w.writeUBits(5, static_cast<std::uint32_t>(n));
     w.writeSBits(n, c.moveX);
     w.writeSBits(n, c.moveY);

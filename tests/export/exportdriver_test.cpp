@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QImage>
 
+#include <climits>
+
 #include <lame/lame.h>
 
 using namespace mirvane;
@@ -227,6 +229,12 @@ TEST_F(ExportDriver, StrokesLinesAndCirclesBecomeShapeRecords)
     add(0, 2, EVENTKIND_THICKLINE, EVENTPHASE_DOWN, 100, 400, 2);
     add(0, 3, EVENTKIND_ANCHOR, EVENTPHASE_DOWN, 1100, 750, 1);
     add(0, 3, EVENTKIND_CIRCLE, EVENTPHASE_DOWN, 1000, 750, 1);
+    // Frame 4: a thick stroke of three segments.
+    add(0, 4, EVENTKIND_THICKPEN, EVENTPHASE_DOWN, 100, 100, 3);
+    add(0, 4, EVENTKIND_THICKPEN, EVENTPHASE_DRAG, 110, 100, 3);
+    add(0, 4, EVENTKIND_THICKPEN, EVENTPHASE_DRAG, 120, 110, 3);
+    add(0, 4, EVENTKIND_THICKPEN, EVENTPHASE_DRAG, 120, 130, 3);
+    add(0, 4, EVENTKIND_THICKPEN, EVENTPHASE_UP, 120, 130, 3);
     const Movie m = exportMovie();
     const auto frames = m.frames();
     using R = ShapeRecord;
@@ -289,6 +297,24 @@ TEST_F(ExportDriver, StrokesLinesAndCirclesBecomeShapeRecords)
         EXPECT_EQ(e.adx, curves[i][2]);
         EXPECT_EQ(e.ady, curves[i][3]);
     }
+
+    // Each segment its own move and edge, all in one shape at one depth.
+    const auto stroke = shapesIn(frames[4]);
+    ASSERT_EQ(stroke.size(), 1u);
+    const auto& sr = stroke[0].records;
+    ASSERT_EQ(sr.size(), 7u);
+    const int moves[3][2] = {{500, 500}, {550, 500}, {600, 550}};
+    const int edges[3][2] = {{50, 0}, {50, 50}, {0, 100}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(sr[2 * i].kind, R::STYLE_CHANGE);
+        EXPECT_EQ(sr[2 * i].line, 2 * 3 + 2);
+        EXPECT_EQ(sr[2 * i].moveX, moves[i][0]);
+        EXPECT_EQ(sr[2 * i].moveY, moves[i][1]);
+        EXPECT_EQ(sr[2 * i + 1].dx, edges[i][0]);
+        EXPECT_EQ(sr[2 * i + 1].dy, edges[i][1]);
+    }
+    const auto placed = placesIn(frames[4]);
+    EXPECT_EQ(std::count_if(placed.begin(), placed.end(), [](const Place& p) { return p.depth >= 1000 && p.depth < 60000; }), 1);
 }
 
 TEST_F(ExportDriver, AnEraseRectangleStandsBetweenWhatWasDrawnBeforeAndAfterItAndBoardEndsRemoveAll)
@@ -404,9 +430,12 @@ TEST_F(ExportDriver, APictureIsAJpegBitmapFilledIntoItsRectangle)
 
 TEST_F(ExportDriver, ThePointerMovesWithItsEventsAndHidesWhenDrawingStarts)
 {
-    addSound(*doc.audio, 0, 4, 0);
+    addSound(*doc.audio, 0, 6, 0);
     add(0, 1, EVENTKIND_POINTER, EVENTPHASE_DOWN, 400, 300);
     add(0, 2, EVENTKIND_PEN, EVENTPHASE_DOWN, 10, 10);
+    add(0, 4, EVENTKIND_POINTER, EVENTPHASE_DOWN, 800, 600);
+    add(0, 4, EVENTKIND_POINTER, EVENTPHASE_DRAG, 900, 700);
+    add(0, 5, EVENTKIND_POINTER, EVENTPHASE_UP, 900, 700);
     const Movie m = exportMovie();
     const auto frames = m.frames();
     const auto at1 = placeAtDepth(frames[1], 60000);
@@ -420,6 +449,37 @@ TEST_F(ExportDriver, ThePointerMovesWithItsEventsAndHidesWhenDrawingStarts)
     EXPECT_EQ(at2->matrix->translateX, 25000);
     EXPECT_EQ(at2->matrix->translateY, 25000);
     EXPECT_FALSE(placeAtDepth(frames[3], 60000).has_value());
+    // Where it was last within a frame shows; letting it go hides it.
+    EXPECT_EQ(placeAtDepth(frames[4], 60000)->matrix->translateX, 4500);
+    EXPECT_EQ(placeAtDepth(frames[5], 60000)->matrix->translateX, 25000);
+}
+
+TEST_F(ExportDriver, DamagedEventsStillGiveAMovieThatReadsBack)
+{
+    addSound(*doc.audio, 0, 3, 0);
+    add(0, 1, EVENTKIND_LINESTART, EVENTPHASE_DOWN, 10, 10, 42);
+    add(0, 1, EVENTKIND_LINE, EVENTPHASE_DOWN, 20, 20, 42);  // no such colour: nothing drawn
+    add(0, 2, EVENTKIND_LINESTART, EVENTPHASE_DOWN, INT_MIN, INT_MAX);
+    add(0, 2, EVENTKIND_LINE, EVENTPHASE_DOWN, INT_MAX, INT_MIN);
+    add(0, 2, EVENTKIND_ANCHOR, EVENTPHASE_DOWN, INT_MAX, 0);
+    add(0, 2, EVENTKIND_CIRCLE, EVENTPHASE_DOWN, INT_MIN, 0);
+    add(0, 2, EVENTKIND_ANCHOR, EVENTPHASE_DOWN, INT_MIN, INT_MIN);
+    add(0, 2, EVENTKIND_ERASE, EVENTPHASE_DOWN, INT_MAX, INT_MAX);
+    Event picture;
+    picture.frame = 2;
+    picture.kind = EVENTKIND_IMAGE;
+    picture.phase = EVENTPHASE_DOWN;
+    picture.width = INT_MAX;
+    picture.height = -5;
+    picture.setImage(std::make_shared<QImage>(3, 2, QImage::Format_RGB32));
+    doc.boards[0].append(picture);
+    picture.image = EventPicture();  // a picture Event whose picture is gone
+    doc.boards[0].append(picture);
+    const Movie m = exportMovie();  // throws on anything that does not parse
+    EXPECT_TRUE(shapesIn(m.frames()[1]).empty());
+    EXPECT_EQ(m.withCode(JPEG2).size(), 1u);
+    for (const Tag* t : m.withCode(DEFINE_SHAPE3))
+        readDefineShape3(*t);
 }
 
 TEST_F(ExportDriver, CancellingWritesNothingAndLeavesAnEarlierFileAsItWas)
