@@ -36,6 +36,13 @@ constexpr int ANIM_PROGRESS_DEPTH = 999;
 constexpr int ANIM_BLOCK_BYTES = 10000;    // one frame's sound block at most
 constexpr int ANIM_SILENCE_SAMPLES = 22050;
 
+// Styles of a standard shape (1-based): two fills, then a thin and a thick
+// line for every palette colour.
+constexpr int FILL_WHITE = 1;
+constexpr int FILL_GREY = 2;
+constexpr int LINE_THIN(int color) { return 2 * color + 1; }
+constexpr int LINE_THICK(int color) { return 2 * color + 2; }
+
 extern bool _anim_active;
 extern int _anim_frame;
 extern QString _anim_path;

@@ -21,8 +21,6 @@ using namespace swf;
 
 namespace {
 
-constexpr int FILL_WHITE = 1;
-constexpr int FILL_GREY = 2;
 constexpr int THIN_TWIPS = 30;
 constexpr int THICK_TWIPS = 90;
 
@@ -30,12 +28,9 @@ constexpr int THICK_TWIPS = 90;
 // drawn at this size so that a circle stays a handful of records.
 constexpr int MAX_RADIUS = 1 << 20;
 
-int lineThin(int color) { return 2 * color + 1; }
-int lineThick(int color) { return 2 * color + 2; }
-
 int lineStyleFor(int color, int width)
 {
-    return width == 1 ? lineThin(color) : lineThick(color);
+    return width == 1 ? LINE_THIN(color) : LINE_THICK(color);
 }
 
 // A colour outside the palette names no style; like the board window, the
@@ -151,7 +146,7 @@ void anim_erase(int frame, int x1, int y1, int x2, int y2)
         shape_close();
     shape_begin();
     const std::int64_t X1 = anim_twips(x1), Y1 = anim_twips(y1), X2 = anim_twips(x2), Y2 = anim_twips(y2);
-    SwfStyleChange c = lineMove(lineThin(0), static_cast<int>(X1), static_cast<int>(Y1));
+    SwfStyleChange c = lineMove(LINE_THIN(0), static_cast<int>(X1), static_cast<int>(Y1));
     c.hasFillStyle0 = true;
     c.fillStyle0 = FILL_WHITE;
     SwfShape& s = *_anim_shape;
@@ -217,7 +212,7 @@ void pointer_define()
 {
     shape_begin();
     SwfShape& s = *_anim_shape;
-    SwfStyleChange c = lineMove(lineThin(1), 0, 0);
+    SwfStyleChange c = lineMove(LINE_THIN(1), 0, 0);
     c.hasFillStyle0 = true;
     c.fillStyle0 = FILL_WHITE;
     s.addStyleChange(c);

@@ -17,9 +17,6 @@ using namespace swf;
 
 namespace {
 
-constexpr int FILL_WHITE = 1;
-constexpr int FILL_GREY = 2;
-constexpr int LINE_THIN_BLACK = 3;
 constexpr int BAR_LEFT = 500;  // twips
 
 int barWidth() { return _anim_width - 1600; }
@@ -35,7 +32,7 @@ std::uint16_t controlShape(int x, int y, int fill, std::initializer_list<std::pa
     c.hasFillStyle0 = true;
     c.fillStyle0 = fill;
     c.hasLineStyle = true;
-    c.lineStyle = LINE_THIN_BLACK;
+    c.lineStyle = LINE_THIN(1);
     c.moveX = x;
     c.moveY = y;
     s.addStyleChange(c);
