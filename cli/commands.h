@@ -14,6 +14,7 @@ int runConvert(const QStringList& args);
 int runRender(const QStringList& args);
 int runRecord(const QStringList& args);
 int runPlay(const QStringList& args);
+int runExport(const QStringList& args);
 
 void printError(const QString& message);
 int usageError(const QString& message);

@@ -17,6 +17,7 @@ int usageError(const QString& message)
     std::fputs("usage: mirvane-cli info [--events] FILE.lec\n"
                "       mirvane-cli convert IN.lec OUT.lec\n"
                "       mirvane-cli render FILE.lec --board N [--frame F] [--size WxH] OUT.png\n"
+               "       mirvane-cli export FILE.lec OUT.swf\n"
                "       mirvane-cli record OUT.lec --seconds N\n"
                "       mirvane-cli play FILE.lec [--board N]\n",
                stderr);
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
         return mirvane::cli::runConvert(args);
     if (command == QLatin1String("render"))
         return mirvane::cli::runRender(args);
+    if (command == QLatin1String("export"))
+        return mirvane::cli::runExport(args);
     if (command == QLatin1String("record"))
         return mirvane::cli::runRecord(args);
     if (command == QLatin1String("play"))

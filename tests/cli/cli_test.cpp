@@ -121,6 +121,12 @@ TEST(Cli, ExitCodesSeparateUsageErrorsFromBadInput)
         {{"render", MIRVANE_SAMPLE, "--board", "2", dir.filePath("x.png")}, 2, "has no board 2 (boards 0 to 1)"},
         {{"render", bad.fileName(), "--board", "0", dir.filePath("x.png")}, 2, "damaged"},
         {{"render", MIRVANE_SAMPLE, "--board", "0", dir.filePath("no/such/dir/x.png")}, 2, "Could not write"},
+        {{"export", MIRVANE_SAMPLE}, 1, "export takes a lecture file and an output file"},
+        {{"export", MIRVANE_SAMPLE, dir.filePath("a.swf"), dir.filePath("b.swf")}, 1, "export takes"},
+        {{"export", "--fast", MIRVANE_SAMPLE, dir.filePath("a.swf")}, 1, "unknown option"},
+        {{"export", dir.filePath("none.lec"), dir.filePath("a.swf")}, 2, "Could not open"},
+        {{"export", bad.fileName(), dir.filePath("a.swf")}, 2, "damaged"},
+        {{"export", MIRVANE_SAMPLE, dir.filePath("no/such/dir/a.swf")}, 2, "Could not write"},
         {{"record", dir.filePath("r.lec")}, 1, "needs --seconds"},
         {{"record", "--seconds", "2"}, 1, "needs an output file"},
         {{"record", dir.filePath("r.lec"), "--seconds"}, 1, "needs a number"},
@@ -142,6 +148,29 @@ TEST(Cli, ExitCodesSeparateUsageErrorsFromBadInput)
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
     }
+}
+
+TEST(Cli, ExportWritesTheLectureAsAFlashMovieQuietlyWhenStderrIsNoTerminal)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("sample.swf");
+    const CliRun r = cli({"export", MIRVANE_SAMPLE, out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    QFile movie(out);
+    ASSERT_TRUE(movie.open(QIODevice::ReadOnly));
+    const QByteArray bytes = movie.readAll();
+    ASSERT_GT(bytes.size(), 21);
+    EXPECT_EQ(bytes.left(4), QByteArray("FWS\x04", 4));
+    const auto u32 = [&](int at) {
+        return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 | quint32(quint8(bytes[at + 2])) << 16 |
+               quint32(quint8(bytes[at + 3])) << 24;
+    };
+    EXPECT_EQ(u32(4), quint32(bytes.size()));
+    // Boards of 30 and 10 frames: 31 + 30 between them + 11.
+    EXPECT_EQ(quint8(bytes[19]) | quint8(bytes[20]) << 8, 72);
+    EXPECT_EQ(bytes.right(2), QByteArray("\0\0", 2));
 }
 
 // Renders board `board` of the sample lecture and returns the written picture.

@@ -1,0 +1,187 @@
+// Exporting an hour of lecture as a movie, next to encoding the same samples
+// with LAME alone, so bench/run can hold the export to its budget.
+//
+//   export_bench --rss     exports once and prints the lecture's and the peak resident memory
+//   export_bench [benchmark flags]
+
+#include "audio/audiomanager.h"
+#include "audio/nullwavedevice.h"
+#include "export/animation.h"
+#include "export/exportdriver.h"
+#include "model/headlesshost.h"
+#include "model/scribbledoc.h"
+
+#include <benchmark/benchmark.h>
+#include <lame/lame.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace mirvane;
+
+namespace {
+
+constexpr int HOUR_FRAMES = 36000;
+
+HeadlessHost g_host;
+NullWaveBackend g_backend;
+
+std::vector<std::int16_t> chunkFor(int frame)
+{
+    std::vector<std::int16_t> chunk(CHUNK_SAMPLES);
+    for (int i = 0; i < CHUNK_SAMPLES; ++i) {
+        const double t = (static_cast<double>(frame) * CHUNK_SAMPLES + i) / 22050;
+        chunk[static_cast<std::size_t>(i)] =
+            static_cast<std::int16_t>(6000 * std::sin(2 * M_PI * (220 + 30 * std::sin(t / 7)) * t));
+    }
+    return chunk;
+}
+
+void add(Board& board, int frame, int kind, int phase, int x, int y)
+{
+    Event e;
+    e.frame = frame;
+    e.kind = kind;
+    e.phase = phase;
+    e.x = x;
+    e.y = y;
+    e.color = 1 + frame % 9;
+    board.append(e);
+}
+
+// One board of an hour: a stroke growing in two frames of three, a line and a
+// circle now and then, the pointer moving every second and a board wiped
+// every ten minutes, so the drawing never passes the depths below the pointer.
+std::unique_ptr<CScribbleDoc> hourLecture()
+{
+    auto doc = std::make_unique<CScribbleDoc>(g_host, g_host, &g_backend);
+    doc->onNewDocument();
+    AudioManager& audio = *doc->audio;
+    audio.selectBoard(0);
+    Board& board = doc->boards[0];
+    for (int f = 0; f < HOUR_FRAMES; ++f) {
+        const std::vector<std::int16_t> chunk = chunkFor(f);
+        audio.serviceBuffers();
+        audio.processChunk(chunk.data(), f);
+        const int x = 100 + (f * 7) % 1800, y = 100 + (f * 13) % 1300;
+        if (f % 3 == 0) {
+            add(board, f, EVENTKIND_PEN, EVENTPHASE_DOWN, x, y);
+        } else {
+            add(board, f, EVENTKIND_PEN, EVENTPHASE_DRAG, x, y);
+            add(board, f, EVENTKIND_PEN, EVENTPHASE_DRAG, x + 20, y + 10);
+        }
+        if (f % 50 == 7) {
+            add(board, f, EVENTKIND_LINESTART, EVENTPHASE_DOWN, x, y);
+            add(board, f, EVENTKIND_LINE, EVENTPHASE_DOWN, 1900 - x, y);
+            add(board, f, EVENTKIND_ANCHOR, EVENTPHASE_DOWN, x + 80, y);
+            add(board, f, EVENTKIND_CIRCLE, EVENTPHASE_DOWN, x, y);
+        }
+        if (f % 10 == 5)
+            add(board, f, EVENTKIND_POINTER, EVENTPHASE_DRAG, x, y);
+        if (f % 6000 == 5999) {
+            add(board, f, EVENTKIND_ANCHOR, EVENTPHASE_DOWN, 0, 0);
+            add(board, f, EVENTKIND_ERASE, EVENTPHASE_DOWN, 1999, 1499);
+        }
+    }
+    return doc;
+}
+
+CScribbleDoc& lecture()
+{
+    static std::unique_ptr<CScribbleDoc> doc = hourLecture();
+    return *doc;
+}
+
+void exportOnce(CScribbleDoc& doc, const QString& path)
+{
+    QString error;
+    if (!startExport(doc, path, EXPORT_SWF, &error)) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        std::exit(2);
+    }
+    while (animation::_anim_active)
+        exportStep(doc);
+    error = takeExportError();
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        std::exit(2);
+    }
+}
+
+void BM_ExportHour(benchmark::State& state)
+{
+    CScribbleDoc& doc = lecture();
+    QTemporaryDir dir;
+    for (auto _ : state)
+        exportOnce(doc, dir.filePath(QStringLiteral("hour.swf")));
+}
+BENCHMARK(BM_ExportHour)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same samples (and the 0.1 s of silence after them) through LAME with
+// the movie's settings, into one buffer per frame.
+void BM_LameAlone(benchmark::State& state)
+{
+    CScribbleDoc& doc = lecture();
+    AudioManager& audio = *doc.audio;
+    audio.selectBoard(0);
+    std::vector<unsigned char> out(10000);
+    for (auto _ : state) {
+        lame_global_flags* lame = lame_init();
+        lame_set_num_channels(lame, 2);
+        lame_set_in_samplerate(lame, 22050);
+        lame_set_brate(lame, 32);
+        lame_set_mode(lame, MONO);
+        lame_set_VBR(lame, vbr_off);
+        lame_set_quality(lame, 5);
+        lame_set_bWriteVbrTag(lame, 0);
+        lame_init_params(lame);
+        std::size_t total = 0;
+        for (int f = 0; f <= HOUR_FRAMES; ++f) {
+            const std::int16_t* samples = audio.getChunk(f);
+            total += static_cast<std::size_t>(
+                lame_encode_buffer(lame, samples, samples, CHUNK_SAMPLES, out.data(), static_cast<int>(out.size())));
+        }
+        benchmark::DoNotOptimize(total);
+        lame_close(lame);
+    }
+}
+BENCHMARK(BM_LameAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+long statusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t n = std::strlen(field);
+    while (std::getline(status, line))
+        if (line.compare(0, n, field) == 0)
+            return std::strtol(line.c_str() + n, nullptr, 10);
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--rss") == 0) {
+        CScribbleDoc& doc = lecture();
+        const long lectureKb = statusKb("VmHWM:");
+        QTemporaryDir dir;
+        exportOnce(doc, dir.filePath(QStringLiteral("hour.swf")));
+        std::printf("%ld %ld\n", lectureKb, statusKb("VmHWM:"));
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,189 @@
+#include "export/exportdriver.h"
+
+#include "audio/audiomanager.h"
+#include "export/animation.h"
+#include "export/exportlimits.h"
+#include "model/scribbledoc.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace mirvane {
+
+bool exportBusy = false;
+
+namespace {
+
+constexpr int GAP_FRAMES = 30;
+constexpr int MOVIE_WIDTH_PX = 500;
+// Outside the picture: moving the arrow there hides it.
+constexpr int HIDDEN_POINTER = 5000;
+
+QString g_exportError;
+
+// The nearest earlier Event with one of the phases, or -1.
+int previousWithPhase(const Board& events, int i, bool dragToo)
+{
+    for (int j = i - 1; j >= 0; --j) {
+        const int phase = events[j].phase;
+        if (phase == EVENTPHASE_DOWN || (dragToo && phase == EVENTPHASE_DRAG))
+            return j;
+    }
+    return -1;
+}
+
+// Differences of points from a damaged file can pass the int range.
+int clampToInt(std::int64_t v)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+}
+
+int widthOf(int kind, int thinKind)
+{
+    return kind == thinKind ? 1 : 3;
+}
+
+void pointerRule(CScribbleDoc& doc, const Event& e, int frame)
+{
+    if (e.kind == EVENTKIND_POINTER) {
+        doc.exportPointerShown = 1;
+        animation::anim_pointer(frame, e.x, e.y);
+    } else if (doc.exportPointerShown == 1) {
+        doc.exportPointerShown = 0;
+        animation::anim_pointer(frame, HIDDEN_POINTER, HIDDEN_POINTER);
+    }
+}
+
+void exportEvent(CScribbleDoc& doc, const Board& events, int i, int frame)
+{
+    const Event& e = events[i];
+    if (e.phase == EVENTPHASE_DOWN) {
+        if (e.kind == EVENTKIND_IMAGE) {
+            const std::shared_ptr<QImage> picture = e.image.get();
+            animation::anim_image(frame, picture.get(), e.x, e.y, e.width, e.height);
+            return;
+        }
+        pointerRule(doc, e, frame);
+        switch (e.kind) {
+        case EVENTKIND_LINE:
+        case EVENTKIND_THICKLINE:
+            if (const int p = previousWithPhase(events, i, false); p >= 0)
+                animation::anim_line(frame, events[p].x, events[p].y, e.x, e.y, e.color,
+                                     widthOf(e.kind, EVENTKIND_LINE));
+            break;
+        case EVENTKIND_CIRCLE:
+        case EVENTKIND_THICKCIRCLE:
+            if (i > 0)
+                animation::anim_circle(frame, e.x, e.y, clampToInt(std::int64_t{events[i - 1].x} - e.x), e.color,
+                                       widthOf(e.kind, EVENTKIND_CIRCLE));
+            break;
+        case EVENTKIND_ERASE:
+            if (const int p = previousWithPhase(events, i, false); p >= 0)
+                animation::anim_erase(frame, e.x, e.y, events[p].x, events[p].y);
+            break;
+        default:
+            break;
+        }
+    } else if (e.phase == EVENTPHASE_DRAG) {
+        pointerRule(doc, e, frame);
+        if (e.kind == EVENTKIND_PEN || e.kind == EVENTKIND_THICKPEN) {
+            if (const int q = previousWithPhase(events, i, true); q >= 0) {
+                const Event& from = events[q];
+                // A dot: one unit to the right, so that it shows.
+                const int x = from.x == e.x && from.y == e.y ? clampToInt(std::int64_t{e.x} + 1) : e.x;
+                animation::anim_line(frame, from.x, from.y, x, e.y, e.color, widthOf(e.kind, EVENTKIND_PEN));
+            }
+        }
+    } else if (e.phase == EVENTPHASE_UP && e.kind == EVENTKIND_POINTER) {
+        doc.exportPointerShown = 0;
+        animation::anim_pointer(frame, HIDDEN_POINTER, HIDDEN_POINTER);
+    }
+}
+
+}  // namespace
+
+bool startExport(CScribbleDoc& doc, const QString& path, int kind, QString* error)
+{
+    std::vector<int> lengths(static_cast<std::size_t>(doc.boardCount));
+    for (int i = 0; i < doc.boardCount; ++i) {
+        doc.audio->selectBoard(i);
+        lengths[static_cast<std::size_t>(i)] = doc.audio->boardChunkCount();
+    }
+    const QString problem = exportLimitProblem(doc, lengths);
+    if (!problem.isEmpty()) {
+        doc.audio->selectBoard(0);
+        if (error)
+            *error = problem;
+        return false;
+    }
+    doc.exportKind = kind;
+    for (int i = 0; i < doc.boardCount; ++i)
+        lengths[static_cast<std::size_t>(i)] += i == doc.boardCount - 1 ? 1 : GAP_FRAMES;
+    g_exportError.clear();
+    animation::anim_begin(path, kind, doc.boardCount, lengths, BOARD_WIDTH, BOARD_HEIGHT, MOVIE_WIDTH_PX);
+    doc.exportPointerShown = 0;
+    doc.exportFrameBase = 0;
+    doc.exportFrame = 0;
+    doc.exportEventIndex = 0;
+    doc.exportBoard = 0;
+    doc.audio->selectBoard(0);
+    return true;
+}
+
+void exportStep(CScribbleDoc& doc)
+{
+    if (exportBusy)
+        return;
+    exportBusy = true;
+    int b = doc.exportBoard;
+    int p = doc.exportFrame;
+    int n = doc.audio->boardChunkCount();
+    if (p == n + 1) {
+        if (b == doc.boardCount - 1) {
+            QString error;
+            if (!animation::anim_finish(&error))
+                g_exportError = error;
+            doc.transportState = DOCSTATE_STOP;
+            exportBusy = false;
+            return;
+        }
+        doc.exportBoard = b + 1;
+        doc.audio->selectBoard(b + 1);
+        doc.exportFrameBase += p + GAP_FRAMES;
+        animation::anim_end_board(doc.exportFrameBase - 1);
+        doc.exportFrame = 0;
+        doc.exportEventIndex = 0;
+        b = doc.exportBoard;
+        p = 0;
+    }
+    const int frame = doc.exportFrameBase + p;
+    animation::anim_audio(frame, doc.audio->getChunk(p));
+    const Board& events = doc.boards[static_cast<std::size_t>(b)];
+    int i = doc.exportEventIndex;
+    for (; i < events.count() && events[i].frame == p; ++i)
+        exportEvent(doc, events, i, frame);
+    doc.exportFrame = p + 1;
+    doc.exportEventIndex = i;
+    exportBusy = false;
+}
+
+QString takeExportError()
+{
+    return std::exchange(g_exportError, QString());
+}
+
+QString proposedExportName(const QString& documentPath)
+{
+    const int separator = std::max(documentPath.lastIndexOf(QLatin1Char('/')),
+                                   documentPath.lastIndexOf(QLatin1Char('\\')));
+    QString name = documentPath.mid(separator + 1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    return name;
+}
+
+}  // namespace mirvane

@@ -1,0 +1,79 @@
+#pragma once
+
+// A lecture in memory, exported to a file in a temporary folder and read back.
+
+#include "audio/audiomanager.h"
+#include "audio/nullwavedevice.h"
+#include "export/animation.h"
+#include "export/exportdriver.h"
+#include "model/headlesshost.h"
+#include "model/scribbledoc.h"
+#include "tests/export/swfreader.h"
+#include "tests/model/soundfill.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace mirvane::test {
+
+class ExportFixture : public ::testing::Test {
+protected:
+    ExportFixture() : doc(host, host, &backend) { doc.onNewDocument(); }
+    ~ExportFixture() override
+    {
+        if (animation::_anim_active)
+            animation::anim_cancel();
+    }
+
+    void add(int board, int frame, int kind, int phase, int x, int y, int color = 1)
+    {
+        Event e;
+        e.frame = frame;
+        e.kind = kind;
+        e.phase = phase;
+        e.x = x;
+        e.y = y;
+        e.color = color;
+        doc.boards[static_cast<std::size_t>(board)].append(e);
+    }
+
+    QString path() const { return dir.filePath(QStringLiteral("movie.swf")); }
+
+    bool start()
+    {
+        QString error;
+        const bool ok = startExport(doc, path(), EXPORT_SWF, &error);
+        EXPECT_TRUE(ok) << error.toStdString();
+        return ok;
+    }
+
+    void finish()
+    {
+        for (int guard = 0; animation::_anim_active && guard < 1000000; ++guard)
+            exportStep(doc);
+    }
+
+    // Exports the lecture and reads the movie back.
+    Movie exportMovie()
+    {
+        if (start())
+            finish();
+        const QString error = takeExportError();
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return readMovieFile(path().toStdString());
+    }
+
+    HeadlessHost host;
+    NullWaveBackend backend;
+    CScribbleDoc doc;
+    QTemporaryDir dir;
+};
+
+std::vector<int> codesOf(const std::vector<const Tag*>& tags);
+// The drawing shapes (not the pointer or controls) and placements of a frame, in order.
+std::vector<Shape> shapesIn(const std::vector<const Tag*>& frame);
+std::vector<Place> placesIn(const std::vector<const Tag*>& frame);
+std::optional<Place> placeAtDepth(const std::vector<const Tag*>& frame, int depth);
+
+}  // namespace mirvane::test
