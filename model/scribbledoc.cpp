@@ -80,6 +80,7 @@ bool CScribbleDoc::onOpenDocument(const QString& path, QString* error)
     }
     initPens();
     title = QFileInfo(path).fileName();
+    this->path = path;
     return true;
 }
 
@@ -110,6 +111,7 @@ bool CScribbleDoc::onSaveDocument(const QString& path, QString* error)
     }
     host_.setModified(false);
     title = QFileInfo(path).fileName();
+    this->path = path;
     return true;
 }
 

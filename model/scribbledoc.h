@@ -148,6 +148,8 @@ public:
     // The lecture's name in window titles: its file's name once opened or
     // saved, "Untitled" before. Whoever creates a lecture may set another.
     QString title = QStringLiteral("Untitled");
+    // The lecture's file once opened or saved; empty before.
+    QString path;
 
 private:
     static void onTimer();

@@ -36,6 +36,7 @@ constexpr int KEY_TO_END = 0x3E;
 constexpr int KEY_MATCH_MASK = 0x7F;
 
 // --- Command numbers.
+constexpr int CMD_EXPORT_SWF = 32776;
 constexpr int CMD_INSERT_BOARD = 32777;
 constexpr int CMD_DELETE_BOARD = 32778;
 constexpr int CMD_EXPORT_FINAL_BOARD_IMAGE = 32779;  // not available: always disabled

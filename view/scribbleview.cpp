@@ -17,6 +17,12 @@ CScribbleView::CScribbleView(CScribbleDoc& doc, Canvas& canvas, ViewHost& host, 
 
 CScribbleView::~CScribbleView()
 {
+    // The movie reads this lecture's sound and boards: a window going away
+    // mid-export (the lecture closing, a board deleted) ends it unwritten.
+    if (doc_.transportState == DOCSTATE_EXPORT) {
+        cancelExport();
+        doc_.transportState = DOCSTATE_STOP;
+    }
     // A heartbeat that still pointed here would tick a destroyed window.
     if (doc_.focusView == this) {
         doc_.focusView = nullptr;

@@ -9,8 +9,8 @@
 // viewtransport.cpp (tick and transport), viewtools.cpp (tools, dialogs,
 // mouse, preview), viewkeys.cpp (handleKey and commands), viewenabling.cpp
 // (command enabling), viewstatus.cpp (status line, title, zoom, scrolling),
-// viewboards.cpp (board operations and focus), viewexport.cpp (where the
-// movie export plugs in).
+// viewboards.cpp (board operations and focus), viewexport.cpp (the movie
+// export command and its slices).
 
 #include "model/boardwindow.h"
 #include "view/boardrenderer.h"
@@ -112,7 +112,8 @@ private:
     void toggleSubWindow();
     void scroll(int key);
 
-    // The movie export's three places in the view (viewexport.cpp).
+    // The movie export (viewexport.cpp).
+    void exportMovie();
     void cancelExport();
     void runExportSlice();
     void finishExportBeforeLeaving();

@@ -83,6 +83,7 @@ constexpr Enabling RULES[] = {
     {CMD_SWAP_WITH_NEXT, [](const Situation& s) { return s.focusBoard != -1 && s.focusBoard < s.boardCount - 1; }},
     {CMD_TOGGLE_ZOOM, [](const Situation&) { return true; }},
     {CMD_TOGGLE_SUBWINDOW, [](const Situation&) { return true; }},
+    {CMD_EXPORT_SWF, [](const Situation& s) { return s.state == DOCSTATE_STOP; }},
     {CMD_EXPORT_FINAL_BOARD_IMAGE, [](const Situation&) { return false; }},
     {CMD_EXPORT_ALL_BOARD_IMAGES, [](const Situation&) { return false; }},
 };

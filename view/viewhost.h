@@ -28,6 +28,10 @@ public:
     virtual DialogResult<GridOptions> gridDialog(const GridOptions& last) = 0;
     // A modal message box with an OK button over this window.
     virtual void messageBox(const QString& text, const QString& caption) = 0;
+    // A modal save-file dialog that asks before overwriting a file; filter in
+    // Qt's "Name (*.ext);;Other (*)" form. Empty when cancelled.
+    virtual QString saveFileName(const QString& proposedName, const QString& defaultSuffix,
+                                 const QString& filter) = 0;
     // The first pane of the main window's status bar.
     virtual void setStatusText(const QString& text) = 0;
     // Asks the frame to close, later, as its close box does: the framework

@@ -66,7 +66,7 @@ const KeyCommand* keyCommand(int id)
     return it != KEY_COMMANDS.end() ? &*it : nullptr;
 }
 
-constexpr std::array<int, 5> OWN_COMMANDS = {CMD_TOGGLE_ZOOM, CMD_TOGGLE_SUBWINDOW, CMD_INSERT_BOARD,
+constexpr std::array<int, 6> OWN_COMMANDS = {CMD_EXPORT_SWF, CMD_TOGGLE_ZOOM, CMD_TOGGLE_SUBWINDOW, CMD_INSERT_BOARD,
                                              CMD_DELETE_BOARD, CMD_SWAP_WITH_NEXT};
 
 }  // namespace
@@ -172,6 +172,9 @@ bool CScribbleView::onCommand(int id)
         return true;
     }
     switch (id) {
+    case CMD_EXPORT_SWF:
+        exportMovie();
+        return true;
     case CMD_TOGGLE_ZOOM:
         toggleZoom();
         return true;

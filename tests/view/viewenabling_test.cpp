@@ -96,7 +96,7 @@ TEST(ViewEnabling, EveryCommandFollowsItsRuleInEverySituation)
              f.doc.transportState = DOCSTATE_EXPORT;
          },
          {{CMD_PLAY, false}, {CMD_STOP, false}, {CMD_FAST_FORWARD, false}, {CMD_REALLY_FAST_BACKWARD, false},
-          {CMD_TO_BEGINNING, false}, {CMD_TO_END, false}}},
+          {CMD_TO_BEGINNING, false}, {CMD_TO_END, false}, {CMD_EXPORT_SWF, false}}},
         {"a start point waiting",
          [](ViewFixture& f) {
              f.key(KEY_F1 + 2);
@@ -114,7 +114,7 @@ TEST(ViewEnabling, EveryCommandFollowsItsRuleInEverySituation)
          {{CMD_CANCEL_PENDING, false}}},
         {"one board",
          [](ViewFixture&) {},
-         {{CMD_INSERT_BOARD, true}, {CMD_DELETE_BOARD, false}, {CMD_SWAP_WITH_NEXT, false},
+         {{CMD_INSERT_BOARD, true}, {CMD_DELETE_BOARD, false}, {CMD_SWAP_WITH_NEXT, false}, {CMD_EXPORT_SWF, true},
           {CMD_TOGGLE_ZOOM, true}, {CMD_TOGGLE_SUBWINDOW, true}, {CMD_EXPORT_FINAL_BOARD_IMAGE, false},
           {CMD_EXPORT_ALL_BOARD_IMAGES, false}}},
         {"first of two boards",
@@ -148,7 +148,7 @@ TEST(ViewEnabling, EveryCommandFollowsItsRuleInEverySituation)
 TEST(ViewEnabling, NumbersThatAreNoViewCommandAreNotEnabled)
 {
     ViewFixture f;
-    for (int id : {0, 32776, 32837, 57600})
+    for (int id : {0, 32775, 32837, 57600})
         EXPECT_FALSE(f.view().isEnabled(id)) << id;
 }
 

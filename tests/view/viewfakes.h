@@ -22,6 +22,7 @@
 #include "view/viewhost.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -79,10 +80,16 @@ struct BoardFixture : DocFixture {
 // A clock that moves only when the test says so.
 class FakeClock : public ViewClock {
 public:
-    std::int64_t nowMilliseconds() const override { return now; }
+    std::int64_t nowMilliseconds() const override
+    {
+        const std::int64_t t = now;
+        now += stepPerRead;
+        return t;
+    }
     void advance(std::int64_t ms) { now += ms; }
 
-    std::int64_t now = 5'000'123;  // milliseconds that do not start on a whole second
+    mutable std::int64_t now = 5'000'123;  // milliseconds that do not start on a whole second
+    std::int64_t stepPerRead = 0;          // time that passes at each reading, for timed loops
 };
 
 // The production back buffer, also keeping the preview lines it inverted.
@@ -137,7 +144,16 @@ public:
     {
         messages.push_back(caption + QLatin1Char('|') + text);
     }
-    void setStatusText(const QString& text) override { status = text; }
+    QString saveFileName(const QString& proposedName, const QString& defaultSuffix, const QString& filter) override
+    {
+        saveDialogs.push_back({proposedName, defaultSuffix, filter});
+        return saveAnswer;
+    }
+    void setStatusText(const QString& text) override
+    {
+        status = text;
+        statusHistory.push_back(text);
+    }
     void postCloseRequest() override { closeRequested = true; }
 
     CScribbleView* view = nullptr;
@@ -146,6 +162,9 @@ public:
     std::vector<std::pair<int, int>> cursorMoves;
     QString title;
     QString status;
+    std::vector<QString> statusHistory;
+    std::vector<std::array<QString, 3>> saveDialogs;  // proposed name, suffix, filter
+    QString saveAnswer;                                // empty: the dialog is cancelled
     int repaints = 0;
     bool captured = false;
     bool closeRequested = false;

@@ -1,0 +1,170 @@
+// The movie export as the board window runs it: the command, the slices the
+// heartbeat gives it, Escape, leaving the window, a file that cannot be written.
+
+#include "tests/export/swfreader.h"
+#include "tests/view/viewfakes.h"
+
+#include "export/animation.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace mirvane {
+namespace {
+
+using test::ViewFixture;
+
+const QString SWF_FILTER = QStringLiteral("Macromedia Flash Files (*.swf);;All Files (*.*)");
+
+// A stopped lecture of 5 s on board 0 with one stroke, ready to export.
+struct ExportView : ViewFixture {
+    ExportView()
+    {
+        addSoundTo(0, 50);
+        view().handleKey(KEY_TO_END);
+        stroke(QPoint(100, 100), QPoint(200, 150));
+        host.windows.front()->host.saveAnswer = movie();
+    }
+    ~ExportView()
+    {
+        if (animation::_anim_active)
+            animation::anim_cancel();
+    }
+
+    QString movie() const { return dir.filePath(QStringLiteral("movie.swf")); }
+    test::FakeViewHost& windowHost() { return first().host; }
+    // Heartbeats until the export has ended; how many it took.
+    int beatsUntilStopped()
+    {
+        int beats = 0;
+        while (doc.transportState == DOCSTATE_EXPORT && beats < 1000) {
+            beat();
+            ++beats;
+        }
+        return beats;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST(ViewExport, TheCommandProposesTheLecturesNameAndRunsInSlicesUntilTheMovieIsWritten)
+{
+    ExportView f;
+    f.doc.path = QStringLiteral("/talks/week1.lec");
+    f.clock.stepPerRead = 20;  // four export steps fit in one 75 ms slice
+
+    ASSERT_TRUE(f.view().isEnabled(CMD_EXPORT_SWF));
+    ASSERT_TRUE(f.view().onCommand(CMD_EXPORT_SWF));
+    ASSERT_EQ(f.windowHost().saveDialogs.size(), 1u);
+    EXPECT_EQ(f.windowHost().saveDialogs[0][0], "week1");
+    EXPECT_EQ(f.windowHost().saveDialogs[0][1], "swf");
+    EXPECT_EQ(f.windowHost().saveDialogs[0][2], SWF_FILTER);
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_EXPORT);
+    EXPECT_FALSE(f.view().isEnabled(CMD_EXPORT_SWF));
+
+    f.beat();
+    EXPECT_EQ(f.windowHost().statusHistory.back(), "Exporting to SWF, 1:0.3.  ESC=Cancel.");
+    // Every key but Escape waits for the export.
+    f.keys({KEY_P, KEY_S, KEY_TO_BEGINNING});
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_EXPORT);
+
+    const int beats = f.beatsUntilStopped();
+    EXPECT_GE(beats, 10) << "51 frames at four a slice";
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+    EXPECT_TRUE(f.windowHost().messages.empty());
+
+    const test::Movie movie = test::readMovieFile(f.movie().toStdString());
+    EXPECT_EQ(movie.signature, "FWS");
+    EXPECT_EQ(movie.frameCount, 51);
+    EXPECT_FALSE(movie.withCode(32).empty()) << "the stroke is a DefineShape3 of its own";
+
+    f.beat();
+    EXPECT_EQ(f.windowHost().status, "5.0/5.0 stopped (pen, black)");
+}
+
+TEST(ViewExport, ACancelledSaveDialogStartsNothing)
+{
+    ExportView f;
+    f.windowHost().saveAnswer.clear();
+    f.view().onCommand(CMD_EXPORT_SWF);
+    EXPECT_EQ(f.windowHost().saveDialogs.size(), 1u);
+    EXPECT_EQ(f.windowHost().saveDialogs[0][0], "") << "a lecture never saved proposes no name";
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+    EXPECT_FALSE(animation::_anim_active);
+}
+
+TEST(ViewExport, OnlyAStoppedLectureExports)
+{
+    ExportView f;
+    f.key(KEY_P);
+    ASSERT_EQ(f.doc.transportState, DOCSTATE_PLAY);
+    EXPECT_FALSE(f.view().isEnabled(CMD_EXPORT_SWF));
+    f.view().onCommand(CMD_EXPORT_SWF);
+    EXPECT_TRUE(f.windowHost().saveDialogs.empty());
+    EXPECT_FALSE(animation::_anim_active);
+}
+
+TEST(ViewExport, EscapeDiscardsTheMovieAndLeavesAFileAlreadyThere)
+{
+    ExportView f;
+    {
+        QFile old(f.movie());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older movie");
+    }
+    f.clock.stepPerRead = 20;
+    f.view().onCommand(CMD_EXPORT_SWF);
+    f.beat();
+    ASSERT_TRUE(animation::_anim_active);
+
+    f.key(KEY_ESCAPE);
+    EXPECT_FALSE(animation::_anim_active);
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+    QFile old(f.movie());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "an older movie");
+    f.key(KEY_P);
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_PLAY) << "the keys work again";
+}
+
+TEST(ViewExport, LeavingTheWindowFinishesTheMovieFirst)
+{
+    ExportView f;
+    f.clock.stepPerRead = 20;
+    f.view().onCommand(CMD_EXPORT_SWF);
+    f.view().focusLost();
+    EXPECT_FALSE(animation::_anim_active);
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+    EXPECT_EQ(test::readMovieFile(f.movie().toStdString()).frameCount, 51);
+}
+
+TEST(ViewExport, AMovieThatCannotBeWrittenIsReported)
+{
+    ExportView f;
+    f.windowHost().saveAnswer = f.dir.filePath(QStringLiteral("no such folder/movie.swf"));
+    f.view().onCommand(CMD_EXPORT_SWF);
+    f.beatsUntilStopped();
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+    ASSERT_EQ(f.windowHost().messages.size(), 1u);
+    EXPECT_TRUE(f.windowHost().messages[0].startsWith("Mirvane|Could not write ")) << f.windowHost().messages[0].toStdString();
+    f.beat();
+    EXPECT_EQ(f.windowHost().messages.size(), 1u) << "told once";
+}
+
+TEST(ViewExport, ClosingTheWindowMidExportDiscardsTheMovie)
+{
+    ExportView f;
+    f.clock.stepPerRead = 20;
+    f.view().onCommand(CMD_EXPORT_SWF);
+    f.beat();
+    ASSERT_TRUE(animation::_anim_active);
+    f.host.windows.clear();
+    EXPECT_FALSE(animation::_anim_active);
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+    EXPECT_FALSE(QFile::exists(f.movie()));
+}
+
+}  // namespace
+}  // namespace mirvane
