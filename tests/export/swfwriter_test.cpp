@@ -313,4 +313,123 @@ TEST(SwfShape, RecordsUseMinimalBitsAndSplitEdgesTooLongForOneRecord)
     EXPECT_EQ(rec[11].kind, R::END);
 }
 
+// Bytes assembled by hand from the published record layouts, so that a field
+// order or flag the writer and our reader both got wrong still shows.
+TEST(PublishedLayouts, RecordsAndTagBodiesMatchByteForByte)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::uint8_t> (*make)();
+        const char* bytes;
+        bool suffix;  // the body ends with these bytes
+    };
+    const Row rows[] = {
+        {"shape records after two fills and twenty lines",
+         [] {
+             SwfMovie movie;
+             SwfShape s(movie, SwfRect{0, 10000, 0, 7800});
+             s.addFillStyle(SwfRgba{255, 255, 255, 255});
+             s.addFillStyle(SwfRgba{155, 155, 155, 255});
+             for (int i = 0; i < 20; ++i)
+                 s.addLineStyle(30, SwfRgba{});
+             s.finishStyles();
+             SwfStyleChange c;
+             c.hasLineStyle = true;
+             c.lineStyle = 5;
+             c.hasFillStyle0 = true;
+             c.fillStyle0 = 2;
+             c.moveX = 5353;
+             c.moveY = -4103;
+             s.addStyleChange(c);
+             s.addStraightEdge(-3, 70);
+             s.addStraightEdge(1000, 0);
+             s.addStraightEdge(0, -1450);
+             s.addStraightEdge(0, 0);
+             s.addCurvedEdge(-146, 146, -207, 0);
+             s.addEndShape();
+             return s.tag().body;
+         },
+         "2dca74dff3176fea3723e8e9a56c127b724a620000", true},
+        {"a whole DefineShape3 with a solid and a bitmap fill",
+         [] {
+             SwfMovie movie;
+             for (int i = 0; i < 3; ++i)
+                 movie.takeCharacterId();
+             SwfShape s(movie, SwfRect{0, 10000, 0, 7800});
+             s.addFillStyle(SwfRgba{255, 255, 255, 255});
+             SwfMatrix m = SwfMatrix::translation(500, 1000);
+             m.hasScale = true;
+             m.scaleX = m.scaleY = 204800;
+             s.addBitmapFillStyle(3, m);
+             s.addLineStyle(30, SwfRgba{255, 0, 0, 255});
+             s.finishStyles();
+             SwfStyleChange c;
+             c.hasLineStyle = true;
+             c.lineStyle = 1;
+             c.hasFillStyle0 = true;
+             c.fillStyle0 = 2;
+             c.moveX = 500;
+             c.moveY = 1000;
+             s.addStyleChange(c);
+             s.addStraightEdge(2000, 0);
+             s.addEndShape();
+             return s.tag().body;
+         },
+         "0400780004e200000f3c000200ffffffff410300cd9000320002cfa3e8011e00ff0000ff212d67d1f45e87d000", false},
+        {"PlaceObject2 moving character 1 at depth 60000",
+         [] {
+             SwfPlaceObject p;
+             p.depth = 60000;
+             p.move = true;
+             p.characterId = 1;
+             p.matrix = SwfMatrix::translation(25000, 25000);
+             return placeObject2Tag(p).body;
+         },
+         "0760ea010020c350c350", false},
+        {"PlaceObject2 of a button with an identity matrix and ratio 0",
+         [] {
+             SwfPlaceObject p;
+             p.depth = 3;
+             p.characterId = 9;
+             p.matrix = SwfMatrix::identity();
+             p.ratio = 0;
+             return placeObject2Tag(p).body;
+         },
+         "1603000900000000", false},
+        {"actions: a string push, both branch directions, the two gotos",
+         [] {
+             SwfActions a;
+             a.push("25").ifJump(8).ifJump(-3).gotoFrame(33).gotoFrame2(false).play().stop();
+             return a.bytes();
+         },
+         "960400003235009d020008009d0200fdff81020021009f0100000607", false},
+        {"DefineButton2 of four state records and one release condition",
+         [] {
+             SwfMovie movie;
+             for (int i = 0; i < 6; ++i)
+                 movie.takeCharacterId();
+             SwfButton button(movie, true);
+             for (std::uint8_t state : {BUTTON_STATE_UP, BUTTON_STATE_OVER, BUTTON_STATE_DOWN, BUTTON_STATE_HIT_TEST})
+                 button.addRecord(state, 6, 1, SwfMatrix::identity());
+             SwfActions play;
+             play.play();
+             button.setCondAction(BUTTON_COND_OVER_DOWN_TO_OVER_UP, play);
+             return button.tag().body;
+         },
+         "0700011f000106000100000002060001000000040600010000000806000100000000000008000600", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::vector<std::uint8_t> body = r.make();
+        const std::vector<std::uint8_t> expected = hex(r.bytes);
+        if (r.suffix) {
+            ASSERT_GE(body.size(), expected.size());
+            EXPECT_EQ(std::vector<std::uint8_t>(body.end() - static_cast<std::ptrdiff_t>(expected.size()), body.end()),
+                      expected);
+        } else {
+            EXPECT_EQ(body, expected);
+        }
+    }
+}
+
 }  // namespace
