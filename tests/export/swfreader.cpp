@@ -127,7 +127,10 @@ std::vector<std::vector<const Tag*>> Movie::frames() const
         if (t.code == 1)
             result.emplace_back();
     }
-    result.pop_back();  // what follows the last ShowFrame
+    // Only the End tag may follow the last ShowFrame: a player never shows anything after it.
+    if (!result.back().empty())
+        fail("tags after the last ShowFrame");
+    result.pop_back();
     return result;
 }
 
@@ -257,6 +260,9 @@ Shape readDefineShape3(const Tag& tag)
                 rec.fill1 = static_cast<int>(r.ubits(s.fillBits));
             if (rec.hasLine)
                 rec.line = static_cast<int>(r.ubits(s.lineBits));
+            if (rec.fill0 > static_cast<int>(s.fills.size()) || rec.fill1 > static_cast<int>(s.fills.size()) ||
+                rec.line > static_cast<int>(s.lines.size()))
+                fail("a style index past the shape's styles");
         } else if (r.ubits(1) == 1) {
             rec.kind = ShapeRecord::STRAIGHT;
             rec.bits = static_cast<int>(r.ubits(4)) + 2;

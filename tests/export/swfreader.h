@@ -69,7 +69,7 @@ struct Movie {
     std::uint16_t frameCount = 0;
     std::vector<Tag> tags;   // End included
 
-    // The tags of each frame, ShowFrame last.
+    // The tags of each frame, ShowFrame last. Throws when tags other than End follow the last ShowFrame.
     std::vector<std::vector<const Tag*>> frames() const;
     std::vector<const Tag*> withCode(int code) const;
 };

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <stdexcept>
 
 using namespace mirvane::swf;
 using mirvane::test::BitReader;
@@ -430,6 +431,27 @@ TEST(PublishedLayouts, RecordsAndTagBodiesMatchByteForByte)
             EXPECT_EQ(body, expected);
         }
     }
+}
+
+TEST(SwfReader, RefusesTagsAfterTheLastFrameAndStylesThatAreNotThere)
+{
+    SwfMovie movie;
+    movie.add(showFrameTag());
+    movie.add(removeObject2Tag(1000));
+    const auto m = mirvane::test::readMovie(movie.fileBytes(100, 100, 10));
+    EXPECT_THROW(m.frames(), std::runtime_error);
+
+    SwfShape s(movie, SwfRect{});
+    s.addFillStyle(SwfRgba{});
+    s.addFillStyle(SwfRgba{});
+    s.finishStyles();
+    SwfStyleChange c;
+    c.hasFillStyle0 = true;
+    c.fillStyle0 = 3;  // fits the two index bits, but names no style
+    s.addStyleChange(c);
+    s.addEndShape();
+    const SwfTag tag = s.tag();
+    EXPECT_THROW(mirvane::test::readDefineShape3(mirvane::test::Tag{tag.code, false, tag.body}), std::runtime_error);
 }
 
 }  // namespace
