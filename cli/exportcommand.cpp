@@ -5,6 +5,8 @@
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
 
+#include <QFileInfo>
+
 #include <cstdio>
 
 #include <unistd.h>
@@ -34,6 +36,9 @@ int runExport(const QStringList& args)
         return usageError(QStringLiteral("export takes a lecture file and an output file"));
     const QString& input = args[0];
     const QString& output = args[1];
+    // The movie would replace the lecture it is made from.
+    if (QFileInfo::exists(output) && QFileInfo(output).canonicalFilePath() == QFileInfo(input).canonicalFilePath())
+        return usageError(QStringLiteral("will not write the movie over the lecture %1").arg(input));
 
     HeadlessHost host;
     CScribbleDoc doc(host, host);

@@ -173,6 +173,24 @@ TEST(Cli, ExportWritesTheLectureAsAFlashMovieQuietlyWhenStderrIsNoTerminal)
     EXPECT_EQ(bytes.right(2), QByteArray("\0\0", 2));
 }
 
+TEST(Cli, ExportNeverWritesTheMovieOverItsLecture)
+{
+    QTemporaryDir dir;
+    const QString lecture = dir.filePath("talk.lec");
+    ASSERT_TRUE(QFile::copy(MIRVANE_SAMPLE, lecture));
+    const QByteArray before = [&] {
+        QFile f(lecture);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    const CliRun r = cli({"export", lecture, dir.filePath("./talk.lec")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("will not write the movie over the lecture")) << r.err.toStdString();
+    QFile after(lecture);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+}
+
 // Renders board `board` of the sample lecture and returns the written picture.
 QImage render(const QTemporaryDir& dir, const QStringList& options)
 {
