@@ -25,8 +25,18 @@ void CScribbleView::swapWithNext()
     host_.repaintNow();
 }
 
+void CScribbleView::swapWithNextBoard()
+{
+    // The export walks the boards by number and reads the selected board's sound.
+    if (doc_.transportState == DOCSTATE_EXPORT)
+        return;
+    swapWithNext();
+}
+
 void CScribbleView::insertNewBoard()
 {
+    if (doc_.transportState == DOCSTATE_EXPORT)
+        return;
     if (doc_.transportState != DOCSTATE_STOP)
         handleKey(KEY_S);
     // The document refuses a 101st board; the command is disabled there too.
