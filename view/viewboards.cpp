@@ -30,6 +30,9 @@ void CScribbleView::swapWithNextBoard()
     // The export walks the boards by number and reads the selected board's sound.
     if (doc_.transportState == DOCSTATE_EXPORT)
         return;
+    // Stopped or not: a shape left pending is finished here, on this board,
+    // and not by the Stop of whichever window repaints first.
+    handleKey(KEY_S);
     swapWithNext();
 }
 
@@ -37,8 +40,8 @@ void CScribbleView::insertNewBoard()
 {
     if (doc_.transportState == DOCSTATE_EXPORT)
         return;
-    if (doc_.transportState != DOCSTATE_STOP)
-        handleKey(KEY_S);
+    // As for a swap: the new window's first paint stops on the new board.
+    handleKey(KEY_S);
     // The document refuses a 101st board; the command is disabled there too.
     doc_.insertBoard(renderer_.boardIndex);
 }
