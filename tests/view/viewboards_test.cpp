@@ -157,6 +157,25 @@ TEST(ViewBoards, DeletingAnEmptyMiddleBoardRenumbersTheFollowingOnes)
     EXPECT_TRUE(f.host.messages.empty());
 }
 
+TEST(ViewBoards, ABoardInsertedAfterADeletionHasNoneOfTheDeletedBoardsSound)
+{
+    ViewFixture f;
+    f.view().onCommand(CMD_INSERT_BOARD);
+    f.addSoundTo(1, 7);  // sound alone does not keep a board from being deleted
+    f.window(1).view.onCommand(CMD_DELETE_BOARD);
+    f.host.runCloseRequests();
+    ASSERT_EQ(f.doc.boardCount, 1);
+
+    f.window(0).view.focusGained();
+    f.window(0).view.onCommand(CMD_INSERT_BOARD);
+    ASSERT_EQ(f.doc.boardCount, 2);
+    EXPECT_EQ(f.doc.audio->getCurrentBoard(), 1);
+    EXPECT_EQ(f.length(), 0) << "the new board is empty";
+    EXPECT_EQ(f.p(1), 0);
+    f.beat();
+    EXPECT_EQ(f.window(1).host.status, "0.0/0.0 stopped (pen, black)");
+}
+
 TEST(ViewBoards, DeletingABoardWithDrawingsIsRefusedWithTheMessage)
 {
     BoardsFixture f(3);
