@@ -57,7 +57,10 @@ void CScribbleView::deleteCurrentBoard()
 void CScribbleView::focusGained()
 {
     const int b = renderer_.boardIndex;
-    doc_.audio->selectBoard(b);
+    // A running export has the board it walks selected; the focus can come
+    // back to this window after the export's own save dialog started it.
+    if (doc_.transportState != DOCSTATE_EXPORT)
+        doc_.audio->selectBoard(b);
     doc_.focusBoard = b;
     doc_.focusView = this;
 }

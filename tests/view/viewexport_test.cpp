@@ -180,6 +180,27 @@ TEST(ViewExport, BoardsStayInPlaceWhileTheMovieIsBuilt)
     EXPECT_TRUE(f.view().isEnabled(CMD_SWAP_WITH_NEXT));
 }
 
+TEST(ViewExport, TheFocusComingBackAfterTheSaveDialogLeavesTheExportsSoundAlone)
+{
+    ExportView f;
+    f.view().onCommand(CMD_INSERT_BOARD);
+    f.addSoundTo(1, 20);
+    test::ViewWindow& second = f.window(1);
+    second.host.saveAnswer = f.movie();
+    second.view.focusGained();
+    f.clock.stepPerRead = 20;
+    ASSERT_TRUE(second.view.onCommand(CMD_EXPORT_SWF));
+    ASSERT_EQ(f.doc.transportState, DOCSTATE_EXPORT);
+    // The dialog gave the focus back only once the export had begun.
+    second.view.focusGained();
+    EXPECT_EQ(f.doc.focusView, &second.view);
+
+    EXPECT_LT(f.beatsUntilStopped(), 1000);
+    EXPECT_EQ(test::readMovieFile(f.movie().toStdString()).frameCount, 50 + 31 + 20 + 1);
+    f.beat();
+    EXPECT_EQ(f.doc.audio->getCurrentBoard(), 1) << "the focused board's sound once the export is over";
+}
+
 TEST(ViewExport, ClosingTheWindowMidExportDiscardsTheMovie)
 {
     ExportView f;
