@@ -204,6 +204,10 @@ bool CScribbleDoc::insertBoard(int b)
     nextViewBoard = boardCount;
     boardCount += 1;
     insertAt = b + 1;
+    // A deleted board's sound stays under its last number, the one the new
+    // board takes now: the new board starts without it.
+    audio->selectBoard(nextViewBoard);
+    audio->truncate(0);
     host_.createBoardWindow();
     host_.updateAllWindows();
     return true;

@@ -80,6 +80,7 @@ private:
     // Painting and boards.
     void firstPaint();
     CScribbleView* viewOfBoard(int board) const;
+    void swapWithNextBoard();
     void insertNewBoard();
     void deleteCurrentBoard();
     int position() const;

@@ -25,10 +25,23 @@ void CScribbleView::swapWithNext()
     host_.repaintNow();
 }
 
+void CScribbleView::swapWithNextBoard()
+{
+    // The export walks the boards by number and reads the selected board's sound.
+    if (doc_.transportState == DOCSTATE_EXPORT)
+        return;
+    // Stopped or not: a shape left pending is finished here, on this board,
+    // and not by the Stop of whichever window repaints first.
+    handleKey(KEY_S);
+    swapWithNext();
+}
+
 void CScribbleView::insertNewBoard()
 {
-    if (doc_.transportState != DOCSTATE_STOP)
-        handleKey(KEY_S);
+    if (doc_.transportState == DOCSTATE_EXPORT)
+        return;
+    // As for a swap: the new window's first paint stops on the new board.
+    handleKey(KEY_S);
     // The document refuses a 101st board; the command is disabled there too.
     doc_.insertBoard(renderer_.boardIndex);
 }
@@ -44,7 +57,10 @@ void CScribbleView::deleteCurrentBoard()
 void CScribbleView::focusGained()
 {
     const int b = renderer_.boardIndex;
-    doc_.audio->selectBoard(b);
+    // A running export has the board it walks selected; the focus can come
+    // back to this window after the export's own save dialog started it.
+    if (doc_.transportState != DOCSTATE_EXPORT)
+        doc_.audio->selectBoard(b);
     doc_.focusBoard = b;
     doc_.focusView = this;
 }

@@ -77,10 +77,17 @@ constexpr Enabling RULES[] = {
     {CMD_COLOR_YELLOW, whenEditable},
     {CMD_CANCEL_PENDING, [](const Situation& s) { return s.editable && s.pending; }},
     {CMD_IMPORT_IMAGE, [](const Situation& s) { return s.state == DOCSTATE_STOP && s.editable; }},
-    // The lecture holds 100 boards: no command may ask for a 101st.
-    {CMD_INSERT_BOARD, [](const Situation& s) { return s.focusBoard != -1 && s.boardCount < MAX_BOARDS; }},
+    // The lecture holds 100 boards: no command may ask for a 101st. A running
+    // export walks the boards by number, so they stay where they are meanwhile.
+    {CMD_INSERT_BOARD,
+     [](const Situation& s) {
+         return s.state != DOCSTATE_EXPORT && s.focusBoard != -1 && s.boardCount < MAX_BOARDS;
+     }},
     {CMD_DELETE_BOARD, [](const Situation& s) { return s.focusBoard != -1 && s.boardCount >= 2; }},
-    {CMD_SWAP_WITH_NEXT, [](const Situation& s) { return s.focusBoard != -1 && s.focusBoard < s.boardCount - 1; }},
+    {CMD_SWAP_WITH_NEXT,
+     [](const Situation& s) {
+         return s.state != DOCSTATE_EXPORT && s.focusBoard != -1 && s.focusBoard < s.boardCount - 1;
+     }},
     {CMD_TOGGLE_ZOOM, [](const Situation&) { return true; }},
     {CMD_TOGGLE_SUBWINDOW, [](const Situation&) { return true; }},
     {CMD_EXPORT_SWF, [](const Situation& s) { return s.state == DOCSTATE_STOP; }},

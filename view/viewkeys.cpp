@@ -188,7 +188,7 @@ bool CScribbleView::onCommand(int id)
         deleteCurrentBoard();
         return true;
     case CMD_SWAP_WITH_NEXT:
-        swapWithNext();
+        swapWithNextBoard();
         return true;
     default:
         return false;

@@ -27,7 +27,8 @@ void CScribbleView::updateStatus()
 
 void CScribbleView::setTitle()
 {
-    host_.setTitle(QStringLiteral("%1 / Board %2").arg(doc_.title).arg(renderer_.boardIndex + 1));
+    // One pass over both: a second arg() would also fill a "%1" in the file's name.
+    host_.setTitle(QStringLiteral("%1 / Board %2").arg(doc_.title, QString::number(renderer_.boardIndex + 1)));
 }
 
 void CScribbleView::toggleZoom()

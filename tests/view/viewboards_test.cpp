@@ -97,6 +97,47 @@ TEST(ViewBoards, SwappingStopsAPlayingBoardFirst)
     EXPECT_EQ(f.view().boardIndex(), 1);
 }
 
+// A closed series left open on a board is closed on that board, before the
+// boards move and their windows repaint.
+TEST(ViewBoards, AnOpenClosedSeriesIsClosedOnItsOwnBoardBeforeInsertingOrSwapping)
+{
+    struct Row {
+        int command;
+        int seriesBoard;  // the board the series is on afterwards
+        int otherBoard;   // the empty board beside it
+    };
+    const Row rows[] = {{CMD_INSERT_BOARD, 0, 1}, {CMD_SWAP_WITH_NEXT, 1, 0}};
+    for (const Row& row : rows) {
+        ViewFixture f;
+        if (row.command == CMD_SWAP_WITH_NEXT)
+            f.view().onCommand(CMD_INSERT_BOARD);
+        ViewWindow& mine = f.window(0);
+        mine.view.focusGained();
+        mine.host.lineDialog.answer = LineSegmentOptions{2, 0, 0, 0};
+        mine.view.handleKey(KEY_F1 + 2);
+        for (const QPoint at : {QPoint(100, 100), QPoint(300, 100), QPoint(300, 300)}) {
+            mine.view.mousePress(at.x(), at.y());
+            mine.view.mouseRelease(at.x(), at.y());
+        }
+        const int drawn = f.board(0).count();
+        ASSERT_EQ(f.doc.seriesIdle, 0);
+
+        mine.view.onCommand(row.command);
+        EXPECT_EQ(f.doc.seriesIdle, 1) << row.command;
+        EXPECT_EQ(f.board(row.otherBoard).count(), 0) << row.command;
+        const Board& series = f.board(row.seriesBoard);
+        if (series.count() != drawn + 3) {
+            ADD_FAILURE() << row.command << ": " << series.count() << " Events, not " << drawn + 3;
+            continue;
+        }
+        const Event& closing = series[series.count() - 3];
+        EXPECT_EQ(closing.kind, EVENTKIND_LINE) << row.command;
+        EXPECT_EQ(closing.phase, EVENTPHASE_DOWN) << row.command;
+        EXPECT_EQ(QPoint(closing.x, closing.y), QPoint(200, 200)) << "back to the first point";
+        EXPECT_EQ(series[series.count() - 1].kind, EVENTKIND_ENDMARK) << row.command;
+    }
+}
+
 TEST(ViewBoards, DeletingAnEmptyMiddleBoardRenumbersTheFollowingOnes)
 {
     BoardsFixture f(3);
@@ -114,6 +155,25 @@ TEST(ViewBoards, DeletingAnEmptyMiddleBoardRenumbersTheFollowingOnes)
     }
     EXPECT_TRUE(f.window(1).inked(110, 200));
     EXPECT_TRUE(f.host.messages.empty());
+}
+
+TEST(ViewBoards, ABoardInsertedAfterADeletionHasNoneOfTheDeletedBoardsSound)
+{
+    ViewFixture f;
+    f.view().onCommand(CMD_INSERT_BOARD);
+    f.addSoundTo(1, 7);  // sound alone does not keep a board from being deleted
+    f.window(1).view.onCommand(CMD_DELETE_BOARD);
+    f.host.runCloseRequests();
+    ASSERT_EQ(f.doc.boardCount, 1);
+
+    f.window(0).view.focusGained();
+    f.window(0).view.onCommand(CMD_INSERT_BOARD);
+    ASSERT_EQ(f.doc.boardCount, 2);
+    EXPECT_EQ(f.doc.audio->getCurrentBoard(), 1);
+    EXPECT_EQ(f.length(), 0) << "the new board is empty";
+    EXPECT_EQ(f.p(1), 0);
+    f.beat();
+    EXPECT_EQ(f.window(1).host.status, "0.0/0.0 stopped (pen, black)");
 }
 
 TEST(ViewBoards, DeletingABoardWithDrawingsIsRefusedWithTheMessage)

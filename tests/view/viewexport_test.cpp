@@ -153,6 +153,54 @@ TEST(ViewExport, AMovieThatCannotBeWrittenIsReported)
     EXPECT_EQ(f.windowHost().messages.size(), 1u) << "told once";
 }
 
+TEST(ViewExport, BoardsStayInPlaceWhileTheMovieIsBuilt)
+{
+    ExportView f;
+    f.view().onCommand(CMD_INSERT_BOARD);  // an empty board 1 behind the stroke's board
+    f.view().focusGained();
+    f.clock.stepPerRead = 20;
+    ASSERT_TRUE(f.view().onCommand(CMD_EXPORT_SWF));
+    f.beat();
+    ASSERT_TRUE(animation::_anim_active);
+
+    for (const int id : {CMD_INSERT_BOARD, CMD_SWAP_WITH_NEXT}) {
+        EXPECT_FALSE(f.view().isEnabled(id)) << id;
+        f.view().onCommand(id);
+    }
+    EXPECT_EQ(f.doc.boardCount, 2);
+    EXPECT_EQ(f.host.windows.size(), 2u);
+    EXPECT_EQ(f.view().boardIndex(), 0);
+    EXPECT_EQ(f.board(1).count(), 0);
+
+    EXPECT_LT(f.beatsUntilStopped(), 1000);
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+    // Board 0 and the gap after it take 50 + 31 frames, the empty board 1 one more.
+    EXPECT_EQ(test::readMovieFile(f.movie().toStdString()).frameCount, 50 + 31 + 1);
+    EXPECT_TRUE(f.view().isEnabled(CMD_INSERT_BOARD));
+    EXPECT_TRUE(f.view().isEnabled(CMD_SWAP_WITH_NEXT));
+}
+
+TEST(ViewExport, TheFocusComingBackAfterTheSaveDialogLeavesTheExportsSoundAlone)
+{
+    ExportView f;
+    f.view().onCommand(CMD_INSERT_BOARD);
+    f.addSoundTo(1, 20);
+    test::ViewWindow& second = f.window(1);
+    second.host.saveAnswer = f.movie();
+    second.view.focusGained();
+    f.clock.stepPerRead = 20;
+    ASSERT_TRUE(second.view.onCommand(CMD_EXPORT_SWF));
+    ASSERT_EQ(f.doc.transportState, DOCSTATE_EXPORT);
+    // The dialog gave the focus back only once the export had begun.
+    second.view.focusGained();
+    EXPECT_EQ(f.doc.focusView, &second.view);
+
+    EXPECT_LT(f.beatsUntilStopped(), 1000);
+    EXPECT_EQ(test::readMovieFile(f.movie().toStdString()).frameCount, 50 + 31 + 20 + 1);
+    f.beat();
+    EXPECT_EQ(f.doc.audio->getCurrentBoard(), 1) << "the focused board's sound once the export is over";
+}
+
 TEST(ViewExport, ClosingTheWindowMidExportDiscardsTheMovie)
 {
     ExportView f;

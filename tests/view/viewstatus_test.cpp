@@ -102,6 +102,25 @@ TEST(ViewStatus, TheTitleIsTheLecturesAndTheBoardNumberFromOne)
     EXPECT_EQ(f.window(2).host.title, "T / Board 3");
 }
 
+TEST(ViewStatus, PercentSignsInTheLecturesNameStayAsTheyAre)
+{
+    struct Row {
+        const char* lecture;
+        const char* title;
+    };
+    const Row rows[] = {
+        {"week%1.lec", "week%1.lec / Board 1"},
+        {"a%2b.lec", "a%2b.lec / Board 1"},
+        {"100%.lec", "100%.lec / Board 1"},
+    };
+    for (const Row& row : rows) {
+        ViewFixture f;
+        f.doc.title = row.lecture;
+        f.first().host.repaintNow();
+        EXPECT_EQ(f.first().host.title.toStdString(), row.title);
+    }
+}
+
 TEST(ViewZoom, ZoomAndSubWindowRepaintOnlyTheCommandingWindow)
 {
     ViewFixture f;
