@@ -89,6 +89,7 @@ public:
     DialogResult<CircleOptions> circleDialog(const CircleOptions& o) override { return {true, o}; }
     DialogResult<GridOptions> gridDialog(const GridOptions& o) override { return {true, o}; }
     void messageBox(const QString&, const QString&) override {}
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
     void setStatusText(const QString& text) override { status = text; }
     void postCloseRequest() override {}
     QString status;

@@ -116,6 +116,7 @@ private:
     // The movie export (viewexport.cpp).
     void exportMovie();
     void cancelExport();
+    void exportEnded();
     void runExportSlice();
     void finishExportBeforeLeaving();
 

@@ -3,6 +3,7 @@
 
 #include "view/scribbleview.h"
 
+#include "audio/audiomanager.h"
 #include "export/animation.h"
 #include "export/exportdriver.h"
 #include "model/scribbledoc.h"
@@ -50,7 +51,7 @@ void CScribbleView::runExportSlice()
     for (;;) {
         if (!animation::_anim_active) {
             // Stopped before the message, so that ticks during its modal loop find no export.
-            doc_.transportState = DOCSTATE_STOP;
+            exportEnded();
             const QString error = takeExportError();
             if (!error.isEmpty())
                 host_.messageBox(error, APPLICATION_NAME);
@@ -61,6 +62,14 @@ void CScribbleView::runExportSlice()
         if (clock_.nowMilliseconds() - start >= SLICE_MS)
             return;
     }
+}
+
+// The export left its last board's sound selected: a K or R before the next
+// tick would otherwise cut or record another board's sound.
+void CScribbleView::exportEnded()
+{
+    doc_.transportState = DOCSTATE_STOP;
+    doc_.audio->selectBoard(renderer_.boardIndex);
 }
 
 // Leaving the window while exporting runs the export to its end first.

@@ -87,7 +87,7 @@ void CScribbleView::handleKey(int key)
         if (key != KEY_ESCAPE)
             return;
         cancelExport();
-        doc_.transportState = DOCSTATE_STOP;
+        exportEnded();
     }
     // Stop cancels pending shapes first.
     if (key == KEY_S && doc_.canEdit(b))

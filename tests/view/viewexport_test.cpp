@@ -201,6 +201,36 @@ TEST(ViewExport, TheFocusComingBackAfterTheSaveDialogLeavesTheExportsSoundAlone)
     EXPECT_EQ(f.doc.audio->getCurrentBoard(), 1) << "the focused board's sound once the export is over";
 }
 
+TEST(ViewExport, AKillRightAfterTheExportCutsTheFocusedBoardsSoundOnly)
+{
+    struct Case {
+        const char* name;
+        bool escape;  // else the export runs to its end
+    };
+    for (const Case c : {Case{"finished", false}, Case{"cancelled", true}}) {
+        SCOPED_TRACE(c.name);
+        ExportView f;
+        f.view().onCommand(CMD_INSERT_BOARD);
+        f.addSoundTo(1, 30);
+        f.view().focusGained();
+        f.key(KEY_TO_BEGINNING);
+        f.clock.stepPerRead = 20;
+        ASSERT_TRUE(f.view().onCommand(CMD_EXPORT_SWF));
+        if (c.escape) {
+            while (f.doc.exportBoard == 0)
+                f.beat();
+            f.key(KEY_ESCAPE);
+        } else {
+            f.beatsUntilStopped();
+        }
+        ASSERT_EQ(f.doc.transportState, DOCSTATE_STOP);
+        f.key(KEY_K);  // before any further tick
+        EXPECT_EQ(f.length(), 0) << "board 0 cut at its head";
+        f.doc.audio->selectBoard(1);
+        EXPECT_EQ(f.length(), 30) << "board 1 keeps its sound";
+    }
+}
+
 TEST(ViewExport, ClosingTheWindowMidExportDiscardsTheMovie)
 {
     ExportView f;
