@@ -48,14 +48,7 @@ std::vector<std::int16_t> chunkFor(int frame)
 
 void add(Board& board, int frame, int kind, int phase, int x, int y)
 {
-    Event e;
-    e.frame = frame;
-    e.kind = kind;
-    e.phase = phase;
-    e.x = x;
-    e.y = y;
-    e.color = 1 + frame % 9;
-    board.append(e);
+    board.append(makeEvent(frame, kind, phase, x, y, 1 + frame % 9));
 }
 
 // One board of an hour: a stroke growing in two frames of three, a line and a

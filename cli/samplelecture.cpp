@@ -19,14 +19,7 @@ namespace {
 
 void add(Board& board, int frame, int kind, int phase, int x, int y, int color)
 {
-    Event e;
-    e.frame = frame;
-    e.kind = kind;
-    e.phase = phase;
-    e.x = x;
-    e.y = y;
-    e.color = color;
-    board.append(e);
+    board.append(makeEvent(frame, kind, phase, x, y, color));
 }
 
 void endAction(Board& board, int frame) { add(board, frame, EVENTKIND_ENDMARK, EVENTPHASE_NONE, 0, 0, 1); }

@@ -70,4 +70,17 @@ struct Event {
     bool holdsPicture() const { return kind == EVENTKIND_IMAGE && phase == EVENTPHASE_DOWN; }
 };
 
+// A drawing record without a picture, as lectures are built by hand.
+inline Event makeEvent(int frame, int kind, int phase, int x, int y, int color)
+{
+    Event e;
+    e.frame = frame;
+    e.kind = kind;
+    e.phase = phase;
+    e.x = x;
+    e.y = y;
+    e.color = color;
+    return e;
+}
+
 }  // namespace mirvane

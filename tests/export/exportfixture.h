@@ -28,14 +28,7 @@ protected:
 
     void add(int board, int frame, int kind, int phase, int x, int y, int color = 1)
     {
-        Event e;
-        e.frame = frame;
-        e.kind = kind;
-        e.phase = phase;
-        e.x = x;
-        e.y = y;
-        e.color = color;
-        doc.boards[static_cast<std::size_t>(board)].append(e);
+        doc.boards[static_cast<std::size_t>(board)].append(makeEvent(frame, kind, phase, x, y, color));
     }
 
     QString path() const { return dir.filePath(QStringLiteral("movie.swf")); }

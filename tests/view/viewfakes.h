@@ -64,14 +64,7 @@ struct BoardFixture : DocFixture {
     Board& board() { return doc.boards[0]; }
     int add(int frame, int kind, int phase, int x, int y, int color = 1)
     {
-        Event e;
-        e.frame = frame;
-        e.kind = kind;
-        e.phase = phase;
-        e.x = x;
-        e.y = y;
-        e.color = color;
-        return board().append(e);
+        return board().append(makeEvent(frame, kind, phase, x, y, color));
     }
 };
 
