@@ -105,7 +105,6 @@ private:
     void applyCircleDialog();
     void applyGridDialog();
     void recordAndDraw(int phase, int x, int y, bool* appended = nullptr);
-    bool shapeOfToolPending() const;
 
     // Status line, zoom and scrolling.
     void setTitle();

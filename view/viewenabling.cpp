@@ -107,7 +107,7 @@ bool CScribbleView::isEnabled(int id) const
                       .p = position(),
                       .length = doc_.audio->boardChunkCount(),
                       .editable = doc_.canEdit(b),
-                      .pending = shapeOfToolPending(),
+                      .pending = doc_.shapePending(b),
                       .focusBoard = doc_.focusBoard,
                       .boardCount = doc_.boardCount};
     return row->rule(s);

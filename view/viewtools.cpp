@@ -139,23 +139,6 @@ void CScribbleView::mouseRelease(int px, int py)
         doc_.recordPoint(b, EVENTPHASE_NONE, 0, 0, EVENTKIND_ENDMARK);
 }
 
-bool CScribbleView::shapeOfToolPending() const
-{
-    switch (doc_.mode) {
-    case EVENTKIND_LINE:
-    case EVENTKIND_THICKLINE:
-        return doc_.seriesIdle == 0;
-    case EVENTKIND_CIRCLE:
-        return doc_.circleIdle == 0;
-    case EVENTKIND_GRID:
-    case EVENTKIND_ERASE:
-    case EVENTKIND_IMAGE:
-        return doc_.cornerIdle == 0;
-    default:
-        return false;
-    }
-}
-
 void CScribbleView::refreshPreview()
 {
     const int b = renderer_.boardIndex;
