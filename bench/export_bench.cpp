@@ -11,6 +11,8 @@
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
 
+#include "bench/benchsupport.h"
+
 #include <benchmark/benchmark.h>
 #include <lame/lame.h>
 
@@ -149,17 +151,6 @@ void BM_LameAlone(benchmark::State& state)
 }
 BENCHMARK(BM_LameAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-long statusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t n = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, n, field) == 0)
-            return std::strtol(line.c_str() + n, nullptr, 10);
-    return -1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -167,14 +158,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--rss") == 0) {
         CScribbleDoc& doc = lecture();
-        const long lectureKb = statusKb("VmHWM:");
+        const long lectureKb = bench::peakResidentKb();
         QTemporaryDir dir;
         exportOnce(doc, dir.filePath(QStringLiteral("hour.swf")));
-        std::printf("%ld %ld\n", lectureKb, statusKb("VmHWM:"));
+        std::printf("%ld %ld\n", lectureKb, bench::peakResidentKb());
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

@@ -10,6 +10,8 @@
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
 
+#include "bench/benchsupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -78,16 +80,6 @@ std::unique_ptr<CScribbleDoc> load(const char* path)
         std::exit(2);
     }
     return doc;
-}
-
-long peakResidentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
 }
 
 void BM_LoadLecture(benchmark::State& state)
@@ -186,11 +178,8 @@ int main(int argc, char** argv)
         return makeLecture(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--rss") == 0) {
         auto doc = load(argv[2]);
-        std::printf("%ld\n", peakResidentKb());
+        std::printf("%ld\n", bench::peakResidentKb());
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }
