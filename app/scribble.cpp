@@ -1,0 +1,1 @@
+#include "app/scribble.h"
