@@ -1,1 +1,96 @@
 #include "app/scribble.h"
+
+#include "app/aboutdlg.h"
+#include "app/commandtable.h"
+#include "app/documentmanager.h"
+#include "app/mainfrm.h"
+#include "app/splash.h"
+
+#include <QApplication>
+
+#include <clocale>
+
+namespace mirvane {
+
+CScribbleApp::CommandLine CScribbleApp::parseCommandLine(const QStringList& arguments)
+{
+    CommandLine line;
+    bool optionsEnded = false;
+    for (const QString& a : arguments) {
+        if (!optionsEnded && a == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (!optionsEnded && a == QLatin1String("--no-splash")) {
+            line.showSplash = false;
+        } else if ((optionsEnded || !a.startsWith(QLatin1Char('-'))) && line.file.isEmpty()) {
+            line.file = a;
+        }
+    }
+    return line;
+}
+
+CScribbleApp::CScribbleApp() = default;
+
+CScribbleApp::~CScribbleApp() = default;
+
+bool CScribbleApp::initInstance(const QStringList& arguments)
+{
+    // The date and time panes use the user's formats.
+    std::setlocale(LC_ALL, "");
+    const CommandLine line = parseCommandLine(arguments);
+    CSplashWnd::enableSplashScreen(line.showSplash);
+    QApplication::setApplicationName(QStringLiteral("Mirvane"));
+    QApplication::setOrganizationName(QStringLiteral("Mirvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Mirvane"));
+
+    main_ = std::make_unique<CMainFrame>();
+    main_->setApplicationCommands([this](int id) {
+        if (id == ID_FILE_NEW)
+            onFileNew();
+        else if (id == ID_FILE_OPEN)
+            onFileOpen();
+        else if (id == ID_APP_ABOUT)
+            onAppAbout();
+    });
+
+    if (line.file.isEmpty())
+        onFileNew();
+    else if (!main_->documents().openDocument(line.file))
+        return false;
+
+    main_->show();
+    main_->repaint();
+    return true;
+}
+
+void CScribbleApp::onFileNew()
+{
+    DocumentManager& docs = main_->documents();
+    if (LectureDocument* active = docs.active())
+        docs.close(*active);
+    if (docs.count() == 0)
+        docs.newDocument();
+}
+
+void CScribbleApp::onFileOpen()
+{
+    DocumentManager& docs = main_->documents();
+    if (docs.count() == 0) {
+        docs.openWithDialog();
+        return;
+    }
+    if (LectureDocument* active = docs.active())
+        docs.close(*active);
+    if (docs.count() != 0)
+        return;
+    // From the message queue, as a command posted again.
+    QMetaObject::invokeMethod(main_.get(), [frame = main_.get()] { frame->onCommand(ID_FILE_OPEN); },
+                              Qt::QueuedConnection);
+}
+
+void CScribbleApp::onAppAbout()
+{
+    CAboutDlg about(main_.get());
+    about.exec();
+}
+
+}  // namespace mirvane

@@ -1,12 +1,44 @@
 #pragma once
 
-// The application object: start-up, the command line, the recent-file list,
-// and the application-wide commands New, Open and About.
+// The application object: start-up, the command line, and the
+// application-wide commands New, Open and About.
+
+#include <QStringList>
+
+#include <memory>
 
 namespace mirvane {
 
+class CMainFrame;
+
 class CScribbleApp {
 public:
+    // What the command line asks for: a lecture to open (none: a new one),
+    // and whether the splash shows.
+    struct CommandLine {
+        QString file;
+        bool showSplash = true;
+    };
+    // The arguments after the program's name, once Qt has taken its own.
+    static CommandLine parseCommandLine(const QStringList& arguments);
+
+    CScribbleApp();
+    ~CScribbleApp();
+    CScribbleApp(const CScribbleApp&) = delete;
+    CScribbleApp& operator=(const CScribbleApp&) = delete;
+
+    // Start-up. False when it failed: the program then ends.
+    bool initInstance(const QStringList& arguments);
+    CMainFrame* mainFrame() const { return main_.get(); }
+
+    // New: closes the active lecture, then makes a new one if none is left open.
+    void onFileNew();
+    // Open: closes the active lecture, then asks for a file if none is left open.
+    void onFileOpen();
+    void onAppAbout();
+
+private:
+    std::unique_ptr<CMainFrame> main_;
 };
 
 }  // namespace mirvane

@@ -69,6 +69,8 @@ public:
     void refreshPreview();
     void updateStatus();
 
+    // The frame's title again, after the lecture's name changed.
+    void refreshTitle() { setTitle(); }
     bool initialised() const { return initialised_; }
     int originX() const { return renderer_.originX; }
     int originY() const { return renderer_.originY; }

@@ -1,0 +1,284 @@
+#include "app/boardwidget.h"
+
+#include "app/childfrm.h"
+#include "app/circleinfodlg.h"
+#include "app/gridinfodlg.h"
+#include "app/lecturedocument.h"
+#include "app/linesegmentdlg.h"
+#include "app/mainfrm.h"
+#include "app/prompts.h"
+#include "view/commandids.h"
+#include "view/viewclock.h"
+
+#include <QCursor>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace mirvane {
+
+namespace {
+
+const SteadyViewClock g_clock;
+
+}  // namespace
+
+void BoardWidget::WidgetCanvas::touched()
+{
+    if (!dirty_) {
+        dirty_ = true;
+        widget_.update();
+    }
+}
+
+void BoardWidget::WidgetCanvas::fillWhite(int x, int y, int w, int h)
+{
+    ImageCanvas::fillWhite(x, y, w, h);
+    touched();
+}
+
+void BoardWidget::WidgetCanvas::line(const Pen& pen, int x1, int y1, int x2, int y2)
+{
+    ImageCanvas::line(pen, x1, y1, x2, y2);
+    touched();
+}
+
+void BoardWidget::WidgetCanvas::ellipse(const Pen& pen, int left, int top, int right, int bottom)
+{
+    ImageCanvas::ellipse(pen, left, top, right, bottom);
+    touched();
+}
+
+void BoardWidget::WidgetCanvas::invertLine(int x1, int y1, int x2, int y2)
+{
+    ImageCanvas::invertLine(x1, y1, x2, y2);
+    touched();
+}
+
+void BoardWidget::WidgetCanvas::stretchImage(const QImage& picture, int x, int y, int w, int h)
+{
+    ImageCanvas::stretchImage(picture, x, y, w, h);
+    touched();
+}
+
+BoardWidget::BoardWidget(LectureDocument& lecture, CChildFrame& frame)
+    : lecture_(lecture),
+      frame_(frame),
+      canvas_(*this, QSize(1, 1)),
+      view_(lecture.doc(), canvas_, *this, g_clock)
+{
+    setObjectName(QStringLiteral("boardWidget"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    // Every pixel comes from the back buffer: no background to erase first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::ArrowCursor);
+}
+
+BoardWidget::~BoardWidget() = default;
+
+void BoardWidget::paintFirstTime()
+{
+    if (view_.initialised())
+        return;
+    if (canvas_.size() != size())
+        canvas_.resize(size());
+    view_.redraw();
+}
+
+int BoardWidget::keyCode(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return qtKey;  // Qt's letter keys are their capitals' codes
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return (modifiers & Qt::KeypadModifier) ? KEY_NUMPAD_0 + (qtKey - Qt::Key_0) : qtKey;
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F10)
+        return KEY_F1 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Escape:
+        return KEY_ESCAPE;
+    case Qt::Key_Left:
+        return KEY_LEFT;
+    case Qt::Key_Up:
+        return KEY_UP;
+    case Qt::Key_Right:
+        return KEY_RIGHT;
+    case Qt::Key_Down:
+        return KEY_DOWN;
+    // The key, not the character: shifted, the same keys give < and >.
+    case Qt::Key_Comma:
+    case Qt::Key_Less:
+        return KEY_COMMA;
+    case Qt::Key_Period:
+    case Qt::Key_Greater:
+        return KEY_FULL_STOP;
+    default:
+        return 0;
+    }
+}
+
+void BoardWidget::moveCursor(int x, int y)
+{
+    QCursor::setPos(mapToGlobal(QPoint(x, y)));
+}
+
+QPoint BoardWidget::cursorPosition() const
+{
+    return mapFromGlobal(QCursor::pos());
+}
+
+void BoardWidget::setTitle(const QString& title)
+{
+    frame_.setWindowTitle(title);
+}
+
+void BoardWidget::repaintNow()
+{
+    if (canvas_.size() != size())
+        canvas_.resize(size());
+    view_.redraw();
+    if (isVisible())
+        repaint();
+}
+
+void BoardWidget::captureMouse()
+{
+    // While a button is held Qt sends this widget every move, inside or out.
+    capturing_ = true;
+}
+
+void BoardWidget::releaseMouse()
+{
+    capturing_ = false;
+}
+
+DialogResult<LineSegmentOptions> BoardWidget::lineSegmentDialog(const LineSegmentOptions& last)
+{
+    return CLineSegmentDlg::ask(this, last);
+}
+
+DialogResult<CircleOptions> BoardWidget::circleDialog(const CircleOptions& last)
+{
+    return CCircleInfoDlg::ask(this, last);
+}
+
+DialogResult<GridOptions> BoardWidget::gridDialog(const GridOptions& last)
+{
+    return CGridInfoDlg::ask(this, last);
+}
+
+void BoardWidget::messageBox(const QString& text, const QString& caption)
+{
+    prompts().message(this, text, caption);
+}
+
+QString BoardWidget::saveFileName(const QString& proposedName, const QString& defaultSuffix, const QString& filter)
+{
+    return prompts().saveFileName(this, QStringLiteral("Save As"), proposedName, defaultSuffix, filter);
+}
+
+void BoardWidget::setStatusText(const QString& text)
+{
+    lecture_.mainFrame().setStatusText(text);
+}
+
+void BoardWidget::postCloseRequest()
+{
+    QMetaObject::invokeMethod(&frame_, [f = &frame_] { f->close(); }, Qt::QueuedConnection);
+}
+
+void BoardWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(0, 0, canvas_.image());
+    canvas_.copied();
+}
+
+void BoardWidget::resizeEvent(QResizeEvent*)
+{
+    if (size().isEmpty())
+        return;
+    // Before its first paint the window waits for its turn (paintFirstTime).
+    if (!view_.initialised())
+        return;
+    repaintNow();
+}
+
+void BoardWidget::keyPressEvent(QKeyEvent* event)
+{
+    // Alt combinations are the menus' mnemonics.
+    const int code = (event->modifiers() & Qt::AltModifier) ? 0 : keyCode(event->key(), event->modifiers());
+    if (code == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    view_.handleKey(code);
+    inputHandled();
+}
+
+void BoardWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint p = event->position().toPoint();
+    view_.mousePress(p.x(), p.y());
+    inputHandled();
+}
+
+void BoardWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint p = event->position().toPoint();
+    view_.mouseDoubleClick(p.x(), p.y());
+    inputHandled();
+}
+
+void BoardWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    view_.mouseMove(p.x(), p.y());
+}
+
+void BoardWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint p = event->position().toPoint();
+    view_.mouseRelease(p.x(), p.y());
+    inputHandled();
+}
+
+void BoardWidget::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // A menu opening and closing leaves the keyboard where it was.
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    CScribbleDoc& doc = lecture_.doc();
+    // Another lecture took the one heartbeat: this one takes it back.
+    if (doc.timerStarted && CScribbleDoc::timerDocument() != &doc)
+        doc.startTimer();
+    view_.focusGained();
+    inputHandled();
+}
+
+void BoardWidget::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    if (capturing_) {
+        view_.mouseCaptureLost();
+        capturing_ = false;
+    }
+    view_.focusLost();
+}
+
+void BoardWidget::inputHandled()
+{
+    lecture_.mainFrame().updateCommandStates();
+}
+
+}  // namespace mirvane

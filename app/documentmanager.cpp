@@ -1,0 +1,211 @@
+#include "app/documentmanager.h"
+
+#include "app/boardwidget.h"
+#include "app/childfrm.h"
+#include "app/lecturedocument.h"
+#include "app/mainfrm.h"
+#include "app/prompts.h"
+#include "audio/audiomanager.h"
+#include "view/commandids.h"
+
+#include <QFileInfo>
+#include <QMdiArea>
+
+#include <algorithm>
+
+namespace mirvane {
+
+const QString DocumentManager::FILE_FILTER = QStringLiteral("Mirvane Files (*.lec)");
+
+namespace {
+
+const QString CAPTION = QStringLiteral("Mirvane");
+
+bool sameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+}  // namespace
+
+DocumentManager::DocumentManager(CMainFrame& main) : main_(main) {}
+
+DocumentManager::~DocumentManager()
+{
+    // Windows before documents, newest first.
+    while (!documents_.empty()) {
+        documents_.back()->destroyFrames();
+        documents_.back()->doc().onCloseDocument();
+        documents_.pop_back();
+    }
+}
+
+std::vector<LectureDocument*> DocumentManager::documents() const
+{
+    std::vector<LectureDocument*> list;
+    for (const auto& d : documents_)
+        list.push_back(d.get());
+    return list;
+}
+
+LectureDocument* DocumentManager::active() const
+{
+    QMdiSubWindow* current = main_.mdiArea().currentSubWindow();
+    if (!current)
+        current = main_.mdiArea().activeSubWindow();
+    if (auto* frame = dynamic_cast<CChildFrame*>(current))
+        return &frame->lecture();
+    return nullptr;
+}
+
+LectureDocument* DocumentManager::newDocument()
+{
+    documents_.push_back(std::make_unique<LectureDocument>(*this, main_, backend_));
+    LectureDocument& lecture = *documents_.back();
+    lecture.doc().onNewDocument();
+    lecture.doc().title = QStringLiteral("Lecture%1").arg(++untitledCount_);
+    lecture.setModified(false);
+    lecture.createBoardWindow();
+    main_.lectureWindowsChanged();
+    return &lecture;
+}
+
+LectureDocument* DocumentManager::openDocument(const QString& path)
+{
+    for (const auto& d : documents_) {
+        if (sameFile(d->doc().path, path)) {
+            if (CChildFrame* f = d->focusedFrame())
+                main_.mdiArea().setActiveSubWindow(f);
+            return d.get();
+        }
+    }
+    auto lecture = std::make_unique<LectureDocument>(*this, main_, backend_);
+    QString error;
+    if (!lecture->doc().onOpenDocument(path, &error)) {
+        prompts().message(&main_, error, CAPTION);
+        return nullptr;
+    }
+    lecture->setModified(false);
+    recent_.add(path);
+    documents_.push_back(std::move(lecture));
+    LectureDocument& opened = *documents_.back();
+    opened.createBoardWindow();
+    main_.lectureWindowsChanged();
+    return &opened;
+}
+
+bool DocumentManager::openWithDialog()
+{
+    const QString path = prompts().openFileName(&main_, QStringLiteral("Open"), FILE_FILTER);
+    if (path.isEmpty())
+        return false;
+    return openDocument(path) != nullptr;
+}
+
+bool DocumentManager::save(LectureDocument& lecture)
+{
+    const QString& path = lecture.doc().path;
+    if (path.isEmpty() || !QFileInfo(path).isWritable())
+        return saveAs(lecture);
+    return saveTo(lecture, path);
+}
+
+bool DocumentManager::saveAs(LectureDocument& lecture)
+{
+    QString proposed = lecture.doc().path;
+    if (proposed.isEmpty())
+        proposed = lecture.doc().title + QStringLiteral(".lec");
+    const QString path =
+        prompts().saveFileName(&main_, QStringLiteral("Save As"), proposed, QStringLiteral("lec"), FILE_FILTER);
+    if (path.isEmpty())
+        return false;
+    return saveTo(lecture, path);
+}
+
+bool DocumentManager::saveTo(LectureDocument& lecture, const QString& path)
+{
+    CScribbleDoc& doc = lecture.doc();
+    // The recorder's thread appends to the sound being written: stop it first.
+    if (doc.transportState == DOCSTATE_RECORD)
+        if (CChildFrame* f = lecture.focusedFrame())
+            f->board().view().handleKey(KEY_S);
+    QString error;
+    if (!doc.onSaveDocument(path, &error)) {
+        prompts().message(&main_, error, CAPTION);
+        return false;
+    }
+    recent_.add(path);
+    lecture.refreshTitles();
+    main_.lectureWindowsChanged();
+    return true;
+}
+
+bool DocumentManager::saveModified(LectureDocument& lecture)
+{
+    if (!lecture.isModified())
+        return true;
+    const QString name = lecture.doc().path.isEmpty() ? lecture.doc().title : lecture.doc().path;
+    switch (prompts().askSaveChanges(&main_, QStringLiteral("Save changes to %1?").arg(name), CAPTION)) {
+    case Prompts::SaveAnswer::Save:
+        return save(lecture);
+    case Prompts::SaveAnswer::Discard:
+        return true;
+    case Prompts::SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool DocumentManager::close(LectureDocument& lecture)
+{
+    if (!saveModified(lecture))
+        return false;
+    discard(lecture);
+    return true;
+}
+
+bool DocumentManager::closeAll()
+{
+    for (LectureDocument* lecture : documents())
+        if (!saveModified(*lecture))
+            return false;
+    while (!documents_.empty())
+        discard(*documents_.back());
+    return true;
+}
+
+void DocumentManager::lastWindowClosed(LectureDocument& lecture)
+{
+    // Later: the frame that went is still being destroyed.
+    QMetaObject::invokeMethod(
+        this,
+        [this, target = &lecture] {
+            const auto it = std::find_if(documents_.begin(), documents_.end(),
+                                         [target](const auto& d) { return d.get() == target; });
+            if (it != documents_.end() && (*it)->frames().empty())
+                discard(*target);
+        },
+        Qt::QueuedConnection);
+}
+
+void DocumentManager::discard(LectureDocument& lecture)
+{
+    const auto it = std::find_if(documents_.begin(), documents_.end(),
+                                 [&](const auto& d) { return d.get() == &lecture; });
+    if (it == documents_.end())
+        return;
+    std::unique_ptr<LectureDocument> going = std::move(*it);
+    documents_.erase(it);
+    going->destroyFrames();
+    going->doc().onCloseDocument();
+    going.reset();
+    main_.lectureWindowsChanged();
+}
+
+}  // namespace mirvane

@@ -1,0 +1,67 @@
+#pragma once
+
+// One open lecture in the program: the document, its board windows, its
+// modified flag, and the framework's side of the document's requests.
+
+#include "model/documenthost.h"
+#include "model/scribbledoc.h"
+
+#include <memory>
+#include <vector>
+
+class QIcon;
+
+namespace mirvane {
+
+class CChildFrame;
+class CMainFrame;
+class CScribbleView;
+class DocumentManager;
+class WaveBackend;
+
+class LectureDocument : public DocumentHost {
+public:
+    // backend: the wave devices; null takes the process's.
+    LectureDocument(DocumentManager& manager, CMainFrame& main, WaveBackend* backend = nullptr);
+    ~LectureDocument() override;
+    LectureDocument(const LectureDocument&) = delete;
+    LectureDocument& operator=(const LectureDocument&) = delete;
+
+    CScribbleDoc& doc() { return *doc_; }
+    const CScribbleDoc& doc() const { return *doc_; }
+    CMainFrame& mainFrame() const { return main_; }
+    bool isModified() const { return modified_; }
+    // The board windows in the order they were created.
+    const std::vector<CChildFrame*>& frames() const { return frames_; }
+    // The window whose view has the focus, or else the first.
+    CChildFrame* focusedFrame() const;
+    // Destroys every board window without asking (the lecture is closing).
+    void destroyFrames();
+    // Sets every window's title again, after the lecture's name changed.
+    void refreshTitles();
+
+    // From the frames: may this one close now, and it went.
+    bool frameMayClose(CChildFrame& frame);
+    void frameDestroyed(CChildFrame& frame);
+
+    // DocumentHost.
+    void createBoardWindow() override;
+    void updateAllWindows() override;
+    void closeBoardWindow(BoardWindow& window) override;
+    std::vector<BoardWindow*> boardWindows() const override;
+    bool canCloseFrame(BoardWindow& window) override;
+    void messageBox(BoardWindow* over, const QString& text, const QString& caption) override;
+    void setModified(bool modified) override;
+
+private:
+    CChildFrame* frameOf(const BoardWindow& window) const;
+
+    DocumentManager& manager_;
+    CMainFrame& main_;
+    std::unique_ptr<CScribbleDoc> doc_;
+    std::vector<CChildFrame*> frames_;
+    bool modified_ = false;
+    bool destroying_ = false;
+};
+
+}  // namespace mirvane

@@ -1,0 +1,375 @@
+#include "app/mainfrm.h"
+
+#include "app/aboutdlg.h"
+#include "app/boardwidget.h"
+#include "app/childfrm.h"
+#include "app/commandtable.h"
+#include "app/imageimport.h"
+#include "app/lecturedocument.h"
+#include "app/mainstatusbar.h"
+#include "app/splash.h"
+#include "app/toolbaricons.h"
+#include "view/commandids.h"
+#include "view/scribbleview.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QUrl>
+
+#include <algorithm>
+#include <string_view>
+
+namespace mirvane {
+
+namespace {
+
+const QString APP_NAME = QStringLiteral("Mirvane");
+
+bool isViewCommand(int id)
+{
+    return CScribbleView::handlesCommand(id) || id == CMD_IMPORT_IMAGE || id == CMD_EXPORT_FINAL_BOARD_IMAGE ||
+           id == CMD_EXPORT_ALL_BOARD_IMAGES;
+}
+
+QStringList droppedLectures(const QMimeData* data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    return files;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame() : mdi_(new QMdiArea(this)), status_(new MainStatusBar(this)), documents_(*this)
+{
+    setWindowTitle(APP_NAME);
+    setWindowIcon(applicationIcon());
+    setObjectName(QStringLiteral("mainFrame"));
+    mdi_->setObjectName(QStringLiteral("mdiArea"));
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdi_);
+
+    createActions();
+    createMenus();
+    createToolBar();
+    setStatusBar(status_);
+    CSplashWnd::showSplashScreen(this);
+
+    setAcceptDrops(true);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+    QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
+        updateTitle();
+        updateCommandStates();
+    });
+    heartbeat_.setAfterTick([this] { updateCommandStates(); });
+    resize(1100, 850);
+    lectureWindowsChanged();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QAction* CMainFrame::action(int id) const
+{
+    const auto it = actions_.find(id);
+    return it != actions_.end() ? it->second : nullptr;
+}
+
+void CMainFrame::setStatusText(const QString& text)
+{
+    status_->setStatusText(text);
+}
+
+QString CMainFrame::statusText() const
+{
+    return status_->statusText();
+}
+
+void CMainFrame::createActions()
+{
+    for (const CommandInfo& c : allCommands()) {
+        auto* a = new QAction(QString::fromUtf8(c.text), this);
+        a->setObjectName(QStringLiteral("command%1").arg(c.id));
+        a->setData(c.id);
+        a->setStatusTip(QString::fromUtf8(c.prompt));
+        if (*c.tooltip)
+            a->setToolTip(QString::fromUtf8(c.tooltip));
+        if (*c.shortcut) {
+            a->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+        const QIcon icon = toolbarIcon(c.id);
+        if (!icon.isNull()) {
+            a->setIcon(icon);
+            a->setIconVisibleInMenu(false);
+        }
+        const int id = c.id;
+        QObject::connect(a, &QAction::triggered, this, [this, id] { onCommand(id); });
+        // On the window itself, so accelerators work whichever menu bar shows.
+        addAction(a);
+        actions_[c.id] = a;
+    }
+}
+
+QMenu* CMainFrame::buildMenu(const char* title, std::span<const int> items)
+{
+    auto* menu = new QMenu(QString::fromUtf8(title), this);
+    for (int id : items) {
+        if (id == SEPARATOR)
+            menu->addSeparator();
+        else
+            menu->addAction(action(id));
+    }
+    watchMenu(menu);
+    return menu;
+}
+
+void CMainFrame::watchMenu(QMenu* menu)
+{
+    QObject::connect(menu, &QMenu::aboutToShow, this, [this] {
+        updateCommandStates();
+        status_->menuAboutToShow();
+    });
+    QObject::connect(menu, &QMenu::aboutToHide, this, [this] { status_->menuClosed(); });
+}
+
+void CMainFrame::createMenus()
+{
+    for (const MenuLayout& m : mainMenu())
+        mainMenus_.push_back(buildMenu(m.title, m.items));
+    for (const MenuLayout& m : lectureMenu()) {
+        QMenu* menu = buildMenu(m.title, m.items);
+        if (std::string_view(m.title) == "&Window")
+            QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillWindowList(menu); });
+        lectureMenus_.push_back(menu);
+    }
+}
+
+void CMainFrame::createToolBar()
+{
+    toolbar_ = new QToolBar(QStringLiteral("Toolbar"), this);
+    toolbar_->setObjectName(QStringLiteral("toolBar"));
+    toolbar_->setMovable(true);
+    toolbar_->setFloatable(true);
+    toolbar_->setAllowedAreas(Qt::AllToolBarAreas);
+    toolbar_->setIconSize(QSize(16, 15));
+    for (int id : toolbarLayout()) {
+        if (id == SEPARATOR)
+            toolbar_->addSeparator();
+        else
+            toolbar_->addAction(action(id));
+    }
+    addToolBar(Qt::TopToolBarArea, toolbar_);
+}
+
+void CMainFrame::fillWindowList(QMenu* menu)
+{
+    // The open windows follow the menu's own items, as the platform listed them.
+    const QList<QAction*> own = menu->actions();
+    bool pastOwn = false;
+    for (QAction* a : own) {
+        if (pastOwn) {
+            menu->removeAction(a);
+            a->deleteLater();
+        } else if (a == action(CMD_TOGGLE_SUBWINDOW))
+            pastOwn = true;
+    }
+    const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+    if (windows.isEmpty())
+        return;
+    menu->addSeparator();
+    int n = 0;
+    for (QMdiSubWindow* w : windows) {
+        ++n;
+        const QString label = n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(w->windowTitle())
+                                     : QStringLiteral("%1 %2").arg(n).arg(w->windowTitle());
+        QAction* a = menu->addAction(label);
+        a->setCheckable(true);
+        a->setChecked(w == mdi_->currentSubWindow());
+        QObject::connect(a, &QAction::triggered, this, [this, w] { mdi_->setActiveSubWindow(w); });
+    }
+}
+
+BoardWidget* CMainFrame::activeBoard() const
+{
+    QMdiSubWindow* w = mdi_->currentSubWindow();
+    if (!w)
+        w = mdi_->activeSubWindow();
+    if (auto* frame = dynamic_cast<CChildFrame*>(w))
+        return &frame->board();
+    return nullptr;
+}
+
+void CMainFrame::addBoardFrame(CChildFrame& frame)
+{
+    mdi_->addSubWindow(&frame);
+    // A 4:3 board as large as the area allows, at least 400 x 300.
+    // Before the main window first shows, its area has no size of its own yet.
+    const QSize area = isVisible() ? mdi_->viewport()->size() : size() - QSize(40, 150);
+    int w = std::max(400, area.width() * 2 / 3);
+    int h = w * 3 / 4;
+    if (h > area.height() - 60 && area.height() - 60 >= 300) {
+        h = area.height() - 60;
+        w = h * 4 / 3;
+    }
+    frame.board().setPreferredSize(QSize(w, h));
+    frame.adjustSize();
+    watchMenu(frame.systemMenu());
+    frame.show();
+    frame.board().setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::lectureWindowsChanged()
+{
+    const bool lecture = !mdi_->subWindowList().isEmpty();
+    if (lecture != showingLectureMenu_ || menuBar()->actions().isEmpty()) {
+        showingLectureMenu_ = lecture;
+        menuBar()->clear();
+        for (QMenu* m : lecture ? lectureMenus_ : mainMenus_)
+            menuBar()->addMenu(m);
+    }
+    updateTitle();
+    updateCommandStates();
+}
+
+void CMainFrame::updateTitle()
+{
+    LectureDocument* lecture = documents_.active();
+    setWindowTitle(lecture ? QStringLiteral("%1 - %2").arg(APP_NAME, lecture->doc().title) : APP_NAME);
+}
+
+bool CMainFrame::isCommandEnabled(int id) const
+{
+    switch (id) {
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_APP_EXIT:
+    case ID_APP_ABOUT:
+        return true;
+    case ID_FILE_CLOSE:
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+        return documents_.active() != nullptr;
+    case ID_WINDOW_CASCADE:
+    case ID_WINDOW_TILE:
+    case ID_WINDOW_ARRANGE:
+        return !mdi_->subWindowList().isEmpty();
+    default:
+        break;
+    }
+    if (!isViewCommand(id))
+        return false;
+    BoardWidget* board = activeBoard();
+    return board && board->view().isEnabled(id);
+}
+
+void CMainFrame::updateCommandStates()
+{
+    for (const auto& [id, a] : actions_)
+        a->setEnabled(isCommandEnabled(id));
+}
+
+void CMainFrame::onCommand(int id)
+{
+    if (!isCommandEnabled(id))
+        return;
+    LectureDocument* lecture = documents_.active();
+    switch (id) {
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_APP_ABOUT:
+        if (appCommands_)
+            appCommands_(id);
+        break;
+    case ID_FILE_CLOSE:
+        documents_.close(*lecture);
+        break;
+    case ID_FILE_SAVE:
+        documents_.save(*lecture);
+        break;
+    case ID_FILE_SAVE_AS:
+        documents_.saveAs(*lecture);
+        break;
+    case ID_APP_EXIT:
+        close();
+        break;
+    case ID_WINDOW_CASCADE:
+        mdi_->cascadeSubWindows();
+        break;
+    case ID_WINDOW_TILE:
+        mdi_->tileSubWindows();
+        break;
+    case ID_WINDOW_ARRANGE:
+        arrangeIcons();
+        break;
+    case CMD_IMPORT_IMAGE:
+        if (BoardWidget* board = activeBoard())
+            importImage(*board);
+        break;
+    default:
+        if (BoardWidget* board = activeBoard())
+            board->view().onCommand(id);
+        break;
+    }
+    updateCommandStates();
+}
+
+void CMainFrame::arrangeIcons()
+{
+    // Minimised windows in a row along the bottom of the area, wrapping upwards.
+    const QSize area = mdi_->viewport()->size();
+    int x = 0;
+    int y = area.height();
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+        if (!w->isMinimized())
+            continue;
+        const QSize s = w->size();
+        if (x > 0 && x + s.width() > area.width()) {
+            x = 0;
+            y -= s.height();
+        }
+        w->move(x, y - s.height());
+        x += s.width();
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!documents_.closeAll()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedLectures(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QStringList files = droppedLectures(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    activateWindow();
+    for (const QString& file : files)
+        documents_.openDocument(file);
+}
+
+}  // namespace mirvane

@@ -1,0 +1,65 @@
+#include "app/prompts.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace mirvane {
+
+namespace {
+
+class DialogPrompts : public Prompts {
+public:
+    void message(QWidget* parent, const QString& text, const QString& caption) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    SaveAnswer askSaveChanges(QWidget* parent, const QString& question, const QString& caption) override
+    {
+        const auto answer = QMessageBox::warning(parent, caption, question,
+                                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                                 QMessageBox::Yes);
+        if (answer == QMessageBox::Yes)
+            return SaveAnswer::Save;
+        if (answer == QMessageBox::No)
+            return SaveAnswer::Discard;
+        return SaveAnswer::Cancel;
+    }
+
+    QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    }
+
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& proposedName,
+                         const QString& defaultSuffix, const QString& filter) override
+    {
+        QFileDialog dialog(parent, caption, QString(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(defaultSuffix);
+        if (!proposedName.isEmpty())
+            dialog.selectFile(proposedName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().constFirst();
+    }
+};
+
+DialogPrompts g_dialogs;
+Prompts* g_prompts = &g_dialogs;
+
+}  // namespace
+
+Prompts& prompts()
+{
+    return *g_prompts;
+}
+
+void setPrompts(Prompts* replacement)
+{
+    g_prompts = replacement ? replacement : &g_dialogs;
+}
+
+}  // namespace mirvane

@@ -1,0 +1,34 @@
+#pragma once
+
+// The modal questions the program asks: message boxes and file dialogs. The
+// program uses Qt's dialogs; the GUI tests answer them with a script instead
+// of a modal loop.
+
+#include <QString>
+
+class QWidget;
+
+namespace mirvane {
+
+class Prompts {
+public:
+    enum class SaveAnswer { Save, Discard, Cancel };
+
+    virtual ~Prompts() = default;
+    // A box with an OK button.
+    virtual void message(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // "Save changes to …?" with Yes, No and Cancel.
+    virtual SaveAnswer askSaveChanges(QWidget* parent, const QString& question, const QString& caption) = 0;
+    // Empty when cancelled. Filters in Qt's "Name (*.ext);;Other (*.x)" form.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
+    // Asks before overwriting a file that exists; empty when cancelled.
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& proposedName,
+                                 const QString& defaultSuffix, const QString& filter) = 0;
+};
+
+// The process's prompts: Qt's dialogs unless a test installed others.
+Prompts& prompts();
+// Null brings back Qt's dialogs. The caller keeps ownership.
+void setPrompts(Prompts* replacement);
+
+}  // namespace mirvane
