@@ -85,6 +85,11 @@ void BoardWidget::paintFirstTime()
     if (canvas_.size() != size())
         canvas_.resize(size());
     view_.redraw();
+    if (focusPending_ && hasFocus()) {
+        focusPending_ = false;
+        view_.focusGained();
+        inputHandled();
+    }
 }
 
 int BoardWidget::keyCode(int qtKey, Qt::KeyboardModifiers modifiers)
@@ -260,6 +265,10 @@ void BoardWidget::focusInEvent(QFocusEvent* event)
     // Another lecture took the one heartbeat: this one takes it back.
     if (doc.timerStarted && CScribbleDoc::timerDocument() != &doc)
         doc.startTimer();
+    if (!view_.initialised()) {
+        focusPending_ = true;
+        return;
+    }
     view_.focusGained();
     inputHandled();
 }
@@ -269,6 +278,10 @@ void BoardWidget::focusOutEvent(QFocusEvent* event)
     QWidget::focusOutEvent(event);
     if (event->reason() == Qt::PopupFocusReason)
         return;
+    if (!view_.initialised()) {
+        focusPending_ = false;
+        return;
+    }
     if (capturing_) {
         view_.mouseCaptureLost();
         capturing_ = false;

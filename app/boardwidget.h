@@ -87,6 +87,8 @@ private:
     WidgetCanvas canvas_;
     CScribbleView view_;
     bool capturing_ = false;
+    // The focus came before the first paint, which gives the window its board.
+    bool focusPending_ = false;
     QSize preferredSize_{800, 600};
 };
 

@@ -1,0 +1,49 @@
+#pragma once
+
+// The program's modal questions answered by the test: what was asked is
+// kept, the answers are set beforehand.
+
+#include "app/prompts.h"
+
+#include <QStringList>
+
+namespace mirvane::test {
+
+class ScriptedPrompts : public Prompts {
+public:
+    ScriptedPrompts() { setPrompts(this); }
+    ~ScriptedPrompts() override { setPrompts(nullptr); }
+
+    void message(QWidget*, const QString& text, const QString& caption) override
+    {
+        messages.append(caption + QLatin1Char('|') + text);
+    }
+    SaveAnswer askSaveChanges(QWidget*, const QString& question, const QString&) override
+    {
+        questions.append(question);
+        return saveChanges;
+    }
+    QString openFileName(QWidget*, const QString&, const QString& filter) override
+    {
+        openFilters.append(filter);
+        return openAnswer;
+    }
+    QString saveFileName(QWidget*, const QString&, const QString& proposedName, const QString&,
+                         const QString& filter) override
+    {
+        saveProposals.append(proposedName);
+        saveFilters.append(filter);
+        return saveAnswer;
+    }
+
+    QStringList messages;
+    QStringList questions;
+    QStringList openFilters;
+    QStringList saveProposals;
+    QStringList saveFilters;
+    SaveAnswer saveChanges = SaveAnswer::Cancel;
+    QString openAnswer;  // empty: the dialog is cancelled
+    QString saveAnswer;
+};
+
+}  // namespace mirvane::test
