@@ -198,6 +198,7 @@ void BoardWidget::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.drawImage(0, 0, canvas_.image());
     canvas_.copied();
+    ++paints_;
 }
 
 void BoardWidget::resizeEvent(QResizeEvent*)

@@ -24,6 +24,8 @@ public:
     CChildFrame& frame() const { return frame_; }
     // The pixels the window shows.
     const QImage& backBuffer() { return canvas_.image(); }
+    // How often the widget was painted on the screen.
+    int paints() const { return paints_; }
     // The window's first paint, where it takes its board; later calls do nothing.
     void paintFirstTime();
 
@@ -87,6 +89,7 @@ private:
     WidgetCanvas canvas_;
     CScribbleView view_;
     bool capturing_ = false;
+    int paints_ = 0;
     // The focus came before the first paint, which gives the window its board.
     bool focusPending_ = false;
     QSize preferredSize_{800, 600};
