@@ -89,8 +89,7 @@ void CScribbleApp::onFileOpen()
 
 void CScribbleApp::onAppAbout()
 {
-    CAboutDlg about(main_.get());
-    about.exec();
+    CAboutDlg::showModal(main_.get());
 }
 
 }  // namespace mirvane
