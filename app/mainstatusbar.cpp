@@ -27,8 +27,7 @@ bool isLockKey(int key)
     return key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock;
 }
 
-}  // namespace
-
+// The current local time in the C library's locale format ("%x", "%X").
 QString localTimeText(const char* format)
 {
     const std::time_t now = std::time(nullptr);
@@ -39,6 +38,8 @@ QString localTimeText(const char* format)
     const std::size_t n = std::strftime(text.data(), text.size(), format, &local);
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(n));
 }
+
+}  // namespace
 
 MainStatusBar::MainStatusBar(QWidget* parent)
     : QStatusBar(parent),
@@ -52,6 +53,8 @@ MainStatusBar::MainStatusBar(QWidget* parent)
       clock_(new QTimer(this))
 {
     statusPane_->setText(statusText_);
+    // A long line is clipped; its width must not set the window's minimum.
+    statusPane_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // A normal widget, so that a prompt (a temporary message) covers it and
     // clearing the prompt brings it back.
     addWidget(statusPane_, 1);

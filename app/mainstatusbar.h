@@ -61,7 +61,4 @@ private:
     int menuActive_ = 0;
 };
 
-// The current local time in the C library's locale format ("%x", "%X").
-QString localTimeText(const char* format);
-
 }  // namespace mirvane

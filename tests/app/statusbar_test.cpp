@@ -152,6 +152,10 @@ void StatusBarTest::setStatusTextShowsAtOnceAndCuts()
     QCOMPARE(f.bar->statusText(), shown);
     QCOMPARE(f.statusPane()->text(), shown);
     QVERIFY(f.statusPane()->isVisible());
+    // A long line is clipped by the pane, it never widens the window.
+    f.settle();
+    QCOMPARE(f.window.width(), 800);
+    QVERIFY(f.window.minimumSizeHint().width() < 800);
 }
 
 void StatusBarTest::statusTipCoversPaneZeroUntilCleared()
@@ -202,7 +206,7 @@ void StatusBarTest::menuOpenAndCloseLeavesPaneZeroAsBefore()
 
     for (int round = 0; round < 2; ++round) {
         f.openMenu(f.fileMenu);
-        QTRY_VERIFY(f.fileMenu->isVisible());
+        QVERIFY(f.fileMenu->isVisible());
         QVERIFY(f.bar->widened());
         for (QLabel* pane : f.permanentPanes())
             QVERIFY2(!pane->isVisible(), qPrintable(pane->objectName()));
@@ -215,7 +219,7 @@ void StatusBarTest::menuOpenAndCloseLeavesPaneZeroAsBefore()
         QCOMPARE(f.bar->currentMessage(), QStringLiteral("Create a new document"));
 
         QTest::keyClick(f.fileMenu, Qt::Key_Escape);
-        QTRY_VERIFY(!f.fileMenu->isVisible());
+        QVERIFY(!f.fileMenu->isVisible());
         f.settle();
         QVERIFY(!f.bar->widened());
         QCOMPARE(f.bar->menuActive(), 0);
@@ -233,10 +237,10 @@ void StatusBarTest::movingToAnotherMenuStaysWidened()
     Frame f;
     QVERIFY(f.show());
     f.openMenu(f.fileMenu);
-    QTRY_VERIFY(f.fileMenu->isVisible());
+    QVERIFY(f.fileMenu->isVisible());
     // Sliding along the menu bar: one popup hides, the next one opens.
     f.openMenu(f.controlMenu);
-    QTRY_VERIFY(f.controlMenu->isVisible());
+    QVERIFY(f.controlMenu->isVisible());
     QVERIFY(!f.fileMenu->isVisible());
     QVERIFY(f.bar->widened());
     for (QLabel* pane : f.permanentPanes())
@@ -245,7 +249,7 @@ void StatusBarTest::movingToAnotherMenuStaysWidened()
     QCOMPARE(f.bar->currentMessage(), QStringLiteral("Start Recording"));
 
     f.controlMenu->hide();
-    QTRY_VERIFY(!f.controlMenu->isVisible());
+    QVERIFY(!f.controlMenu->isVisible());
     QVERIFY(!f.bar->widened());
     QVERIFY(f.bar->currentMessage().isEmpty());
     QCOMPARE(f.statusPane()->text(), initialText);
