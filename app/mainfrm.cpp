@@ -144,6 +144,7 @@ void CMainFrame::watchMenu(QMenu* menu)
         status_->menuAboutToShow();
     });
     QObject::connect(menu, &QMenu::aboutToHide, this, [this] { status_->menuClosed(); });
+    QObject::connect(menu, &QMenu::hovered, this, [this] { status_->menuSelection(); });
 }
 
 void CMainFrame::createMenus()

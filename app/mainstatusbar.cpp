@@ -1,0 +1,156 @@
+#include "app/mainstatusbar.h"
+
+#include "app/lockindicators.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+
+#include <array>
+#include <ctime>
+
+namespace mirvane {
+
+namespace {
+
+QLabel* makePane(QWidget* parent, const char* name, const char* text)
+{
+    auto* pane = new QLabel(QString::fromLatin1(text), parent);
+    pane->setObjectName(QString::fromLatin1(name));
+    return pane;
+}
+
+bool isLockKey(int key)
+{
+    return key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock;
+}
+
+// The current local time in the C library's locale format ("%x", "%X").
+QString localTimeText(const char* format)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local))
+        return {};
+    std::array<char, 128> text{};
+    const std::size_t n = std::strftime(text.data(), text.size(), format, &local);
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(n));
+}
+
+}  // namespace
+
+MainStatusBar::MainStatusBar(QWidget* parent)
+    : QStatusBar(parent),
+      statusText_(QStringLiteral("0.0/0.0 stopped (pen, black)")),
+      statusPane_(makePane(this, "statusTextPane", "")),
+      capsPane_(makePane(this, "capsPane", "CAP")),
+      numPane_(makePane(this, "numPane", "NUM")),
+      scrollPane_(makePane(this, "scrollPane", "SCRL")),
+      datePane_(makePane(this, "datePane", "Date")),
+      timePane_(makePane(this, "timePane", "Time")),
+      clock_(new QTimer(this))
+{
+    statusPane_->setText(statusText_);
+    // A long line is clipped; its width must not set the window's minimum.
+    statusPane_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A normal widget, so that a prompt (a temporary message) covers it and
+    // clearing the prompt brings it back.
+    addWidget(statusPane_, 1);
+    for (QLabel* pane : {capsPane_, numPane_, scrollPane_, datePane_, timePane_})
+        addPermanentWidget(pane);
+
+    clock_->setObjectName(QStringLiteral("clockTimer"));
+    clock_->setInterval(1000);
+    connect(clock_, &QTimer::timeout, this, &MainStatusBar::refreshPanes);
+    clock_->start();
+    // Lock keys change the indicators between two ticks.
+    qApp->installEventFilter(this);
+
+    refreshPanes();
+}
+
+void MainStatusBar::setStatusText(const QString& text)
+{
+    qsizetype length = qMin(text.size(), qsizetype{maxStatusTextLength});
+    // Never keep half of a surrogate pair.
+    if (length < text.size() && length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    statusText_ = text.left(length);
+    statusPane_->setText(statusText_);
+}
+
+void MainStatusBar::menuAboutToShow()
+{
+    // Qt tells of no highlight of the menu's title before the popup opens;
+    // a popup opening is that selection.
+    menuSelection();
+    if (savedWidth_ == -1 && menuActive_ == 1) {
+        savedWidth_ = statusPane_->width();
+        setPermanentPanesVisible(false);
+    }
+}
+
+void MainStatusBar::menuClosed()
+{
+    if (savedWidth_ == -1) {
+        menuActive_ = 1;
+        return;
+    }
+    menuActive_ = 0;
+    setPermanentPanesVisible(true);
+    savedWidth_ = -1;
+    showStatusTextPane();
+}
+
+void MainStatusBar::refreshPanes()
+{
+    refreshIndicators();
+    setFittedText(datePane_, localTimeText("%x"));
+    setFittedText(timePane_, localTimeText("%X"));
+    // An open menu keeps its prompt; anything else shown in the first pane
+    // gives way to the status line within a second.
+    if (!widened())
+        showStatusTextPane();
+}
+
+bool MainStatusBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && isLockKey(static_cast<QKeyEvent*>(event)->key()))
+        refreshIndicators();
+    return QStatusBar::eventFilter(watched, event);
+}
+
+void MainStatusBar::refreshIndicators()
+{
+    const LockState state = currentLockState();
+    // An unknown state shows greyed, like a lock that is off.
+    capsPane_->setEnabled(state.known && state.caps);
+    numPane_->setEnabled(state.known && state.num);
+    scrollPane_->setEnabled(state.known && state.scroll);
+}
+
+void MainStatusBar::setFittedText(QLabel* pane, const QString& text)
+{
+    const int chrome = pane->width() - pane->contentsRect().width() + 2 * pane->margin();
+    pane->setFixedWidth(QFontMetrics(font()).horizontalAdvance(text) + chrome);
+    pane->setText(text);
+    pane->setEnabled(true);
+}
+
+void MainStatusBar::showStatusTextPane()
+{
+    statusPane_->setText(statusText_);
+    if (!currentMessage().isEmpty())
+        clearMessage();
+}
+
+void MainStatusBar::setPermanentPanesVisible(bool visible)
+{
+    for (QLabel* pane : {capsPane_, numPane_, scrollPane_, datePane_, timePane_})
+        pane->setVisible(visible);
+}
+
+}  // namespace mirvane

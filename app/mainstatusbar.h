@@ -1,0 +1,64 @@
+#pragma once
+
+// The main window's status bar: the status line in the first pane, then the
+// CAP, NUM and SCRL indicators and the date and time, kept up to date once a
+// second. While a menu is open its prompts get the whole width of the bar.
+
+#include <QStatusBar>
+#include <QString>
+
+class QLabel;
+class QTimer;
+
+namespace mirvane {
+
+class MainStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    // Room of the status line; longer text is cut.
+    static constexpr int maxStatusTextLength = 1023;
+
+    explicit MainStatusBar(QWidget* parent = nullptr);
+
+    // Shown in the first pane at once, unless a prompt covers the pane for
+    // the moment: then it appears when the prompt goes.
+    void setStatusText(const QString& text);
+    QString statusText() const { return statusText_; }
+
+    // To be called from every top-level menu's aboutToShow and aboutToHide,
+    // and on every item highlighted in a menu.
+    void menuAboutToShow();
+    void menuClosed();
+    void menuSelection() { menuActive_ = 1; }
+
+    bool widened() const { return savedWidth_ != -1; }
+    int menuActive() const { return menuActive_; }
+
+    // What the one-second timer does: indicators, date and time, and the
+    // status line back in the first pane unless a menu is open.
+    void refreshPanes();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refreshIndicators();
+    void setFittedText(QLabel* pane, const QString& text);
+    void showStatusTextPane();
+    void setPermanentPanesVisible(bool visible);
+
+    QString statusText_;
+    QLabel* statusPane_;
+    QLabel* capsPane_;
+    QLabel* numPane_;
+    QLabel* scrollPane_;
+    QLabel* datePane_;
+    QLabel* timePane_;
+    QTimer* clock_;
+    // The first pane's width while a menu has widened it; -1 when nothing is saved.
+    int savedWidth_ = -1;
+    // 1 after a menu selection, 0 once the first pane is restored.
+    int menuActive_ = 0;
+};
+
+}  // namespace mirvane
