@@ -74,7 +74,7 @@ private slots:
             images.push_back(render(toolbarIcon(id), QSize(16, 15)));
         for (std::size_t i = 0; i < images.size(); ++i)
             for (std::size_t j = i + 1; j < images.size(); ++j)
-                QVERIFY2(images[i] != images[j], qPrintable(QStringLiteral("%1 and %2").arg(TOOLBAR[i]).arg(TOOLBAR[j])));
+                QVERIFY2(images[i] != images[j], qPrintable(QStringLiteral("%1, %2").arg(TOOLBAR[i]).arg(TOOLBAR[j])));
     }
 
     // A swatch is the colour the board draws with.

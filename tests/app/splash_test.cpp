@@ -153,24 +153,25 @@ private slots:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::newRow("letter") << int(Qt::Key_A) << int(Qt::NoModifier);
-        QTest::newRow("capital") << int(Qt::Key_A) << int(Qt::ShiftModifier);
-        QTest::newRow("accelerator") << int(Qt::Key_N) << int(Qt::ControlModifier);
-        QTest::newRow("alt") << int(Qt::Key_F) << int(Qt::AltModifier);
-        QTest::newRow("control alone") << int(Qt::Key_Control) << int(Qt::ControlModifier);
-        QTest::newRow("function key") << int(Qt::Key_F1) << int(Qt::NoModifier);
-        QTest::newRow("escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letter") << int(Qt::Key_A) << int(Qt::NoModifier) << "a";
+        QTest::newRow("capital") << int(Qt::Key_A) << int(Qt::ShiftModifier) << "A";
+        QTest::newRow("accelerator") << int(Qt::Key_N) << int(Qt::ControlModifier) << "\x0e";
+        QTest::newRow("alt") << int(Qt::Key_F) << int(Qt::AltModifier) << "f";
+        QTest::newRow("control alone") << int(Qt::Key_Control) << int(Qt::ControlModifier) << "";
+        QTest::newRow("function key") << int(Qt::Key_F1) << int(Qt::NoModifier) << "";
+        QTest::newRow("escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << "\x1b";
     }
 
     void aKeyPressHidesItAndDoesNothingElse()
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
+        QFETCH(QString, text);
         Desktop desktop;
         CSplashWnd::showSplashScreen(&desktop.window);
         QVERIFY(CSplashWnd::isShown());
 
-        const QString text = QKeySequence(key).toString().size() == 1 ? QKeySequence(key).toString().toLower() : QString();
         QTest::simulateEvent(desktop.edit, true, key, Qt::KeyboardModifiers(modifiers), text, false);
         QVERIFY(!CSplashWnd::isShown());
         QTest::simulateEvent(desktop.edit, false, key, Qt::KeyboardModifiers(modifiers), text, false);
