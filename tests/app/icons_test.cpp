@@ -1,0 +1,106 @@
+#include "app/toolbaricons.h"
+#include "model/palette.h"
+#include "view/commandids.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+
+#include <array>
+#include <vector>
+
+using namespace mirvane;
+
+namespace {
+
+// The toolbar's buttons from left to right.
+constexpr std::array<int, 29> TOOLBAR = {
+    57600, 57601, 57603,
+    CMD_TO_BEGINNING, CMD_REALLY_FAST_BACKWARD, CMD_FAST_BACKWARD, CMD_STOP, CMD_RECORD, CMD_PLAY,
+    CMD_FAST_FORWARD, CMD_REALLY_FAST_FORWARD, CMD_TO_END,
+    CMD_COLOR_BLACK, CMD_COLOR_RED, CMD_COLOR_GREEN, CMD_COLOR_BLUE, CMD_COLOR_GREY, CMD_COLOR_BROWN,
+    CMD_COLOR_PURPLE, CMD_COLOR_CYAN, CMD_COLOR_YELLOW,
+    CMD_PEN, CMD_THICK_PEN, CMD_LINE_SEGMENT, CMD_CIRCLE, CMD_GRID, CMD_ERASE_RECTANGLE, CMD_POINTER,
+    CMD_CANCEL_PENDING};
+
+QImage render(const QIcon& icon, QSize size)
+{
+    return icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+int visiblePixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+class IconsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyButtonHasAPicture_data()
+    {
+        QTest::addColumn<int>("commandId");
+        QTest::addColumn<QSize>("size");
+        for (int id : TOOLBAR) {
+            QTest::addRow("%d at 16x15", id) << id << QSize(16, 15);
+            QTest::addRow("%d at 32x30", id) << id << QSize(32, 30);
+        }
+    }
+
+    void everyButtonHasAPicture()
+    {
+        QFETCH(int, commandId);
+        QFETCH(QSize, size);
+        const QIcon icon = toolbarIcon(commandId);
+        QVERIFY(!icon.isNull());
+        const QImage image = render(icon, size);
+        QCOMPARE(image.size(), size);
+        // Drawn, and not a solid block either.
+        const int visible = visiblePixels(image);
+        QVERIFY2(visible >= size.width() * size.height() / 10, qPrintable(QString::number(visible)));
+        QVERIFY(image.pixel(0, 0) != image.pixel(size.width() / 2, size.height() / 2));
+    }
+
+    void picturesDifferFromEachOther()
+    {
+        std::vector<QImage> images;
+        for (int id : TOOLBAR)
+            images.push_back(render(toolbarIcon(id), QSize(16, 15)));
+        for (std::size_t i = 0; i < images.size(); ++i)
+            for (std::size_t j = i + 1; j < images.size(); ++j)
+                QVERIFY2(images[i] != images[j], qPrintable(QStringLiteral("%1, %2").arg(TOOLBAR[i]).arg(TOOLBAR[j])));
+    }
+
+    // A swatch is the colour the board draws with.
+    void swatchesShowThePaletteColours()
+    {
+        for (int color = 1; color <= 9; ++color) {
+            const QImage image = render(toolbarIcon(CMD_COLOR_BLACK + color - 1), QSize(16, 15));
+            const std::uint32_t bgr = PALETTE[static_cast<std::size_t>(color)];
+            QCOMPARE(QColor(image.pixel(8, 7)), QColor(redOf(bgr), greenOf(bgr), blueOf(bgr)));
+        }
+    }
+
+    void commandsWithoutAButtonHaveNoPicture()
+    {
+        for (int id : {0, -1, 57602, 57604, 57665, CMD_KILL, CMD_UNDO, CMD_EXPORT_SWF, CMD_TOGGLE_ZOOM})
+            QVERIFY2(toolbarIcon(id).isNull(), qPrintable(QString::number(id)));
+    }
+
+    void windowIconsAreDrawn()
+    {
+        for (const QIcon& icon : {applicationIcon(), lectureIcon()}) {
+            QVERIFY(!icon.isNull());
+            QVERIFY(visiblePixels(render(icon, QSize(32, 32))) > 32 * 32 / 4);
+        }
+    }
+};
+
+QTEST_MAIN(IconsTest)
+#include "icons_test.moc"
