@@ -2,6 +2,7 @@
 
 #include "app/boardwidget.h"
 #include "app/lecturedocument.h"
+#include "app/toolbaricons.h"
 
 #include <QCloseEvent>
 
@@ -11,6 +12,7 @@ CChildFrame::CChildFrame(LectureDocument& lecture) : lecture_(lecture), board_(n
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(board_);
+    setWindowIcon(lectureIcon());
 }
 
 CChildFrame::~CChildFrame()
