@@ -58,6 +58,9 @@ bool CScribbleApp::initInstance(const QStringList& arguments)
         return false;
 
     main_->show();
+    // The keyboard goes to the board window at once, also where no window
+    // manager hands out the focus.
+    main_->activateWindow();
     main_->repaint();
     return true;
 }
