@@ -1,9 +1,11 @@
 #include "app/dataexchange.h"
 
+#include "app/prompts.h"
+#include "view/applicationname.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLineEdit>
-#include <QMessageBox>
 
 #include <algorithm>
 #include <limits>
@@ -12,30 +14,14 @@ namespace mirvane {
 
 namespace {
 
-const QString APPLICATION_NAME = QStringLiteral("Mirvane");
-
-ExchangeMessageHook& messageHook()
-{
-    static ExchangeMessageHook hook;
-    return hook;
-}
-
 void refuse(QLineEdit& edit, const QString& text)
 {
-    if (messageHook())
-        messageHook()(edit.window(), text, APPLICATION_NAME);
-    else
-        QMessageBox::warning(edit.window(), APPLICATION_NAME, text, QMessageBox::Ok);
+    prompts().warning(edit.window(), text, APPLICATION_NAME);
     edit.setFocus(Qt::OtherFocusReason);
     edit.selectAll();
 }
 
 }  // namespace
-
-void setExchangeMessageHook(ExchangeMessageHook hook)
-{
-    messageHook() = std::move(hook);
-}
 
 bool parseInteger(const QString& text, int* value)
 {

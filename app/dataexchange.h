@@ -3,22 +3,16 @@
 // Moving a dialog's int fields to and from its controls: radio groups as the
 // index of the checked button, edit boxes as integers with a range check.
 // A box that refuses its text stops the exchange with a message, and the
-// focus goes back to it so the user can correct it at once.
+// focus goes back to it so the user can correct it at once. The message is
+// a warning through the program's prompts.
 
 #include <QString>
-
-#include <functional>
 
 class QButtonGroup;
 class QLineEdit;
 class QWidget;
 
 namespace mirvane {
-
-// Where the refusal messages go. Tests install their own so that no modal
-// box waits for a click; empty shows a warning box over the dialog.
-using ExchangeMessageHook = std::function<void(QWidget* parent, const QString& text, const QString& caption)>;
-void setExchangeMessageHook(ExchangeMessageHook hook);
 
 // The integer in text as the platform's edit boxes read one: optional
 // surrounding blanks, an optional sign, decimal digits. False for anything

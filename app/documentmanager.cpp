@@ -7,6 +7,7 @@
 #include "app/prompts.h"
 #include "audio/audiomanager.h"
 #include "view/commandids.h"
+#include "view/applicationname.h"
 
 #include <QFileInfo>
 #include <QMdiArea>
@@ -18,8 +19,6 @@ namespace mirvane {
 const QString DocumentManager::FILE_FILTER = QStringLiteral("Mirvane Files (*.lec)");
 
 namespace {
-
-const QString CAPTION = QStringLiteral("Mirvane");
 
 bool sameFile(const QString& a, const QString& b)
 {
@@ -88,7 +87,7 @@ LectureDocument* DocumentManager::openDocument(const QString& path)
     auto lecture = std::make_unique<LectureDocument>(*this, main_, backend_);
     QString error;
     if (!lecture->doc().onOpenDocument(path, &error)) {
-        prompts().message(&main_, error, CAPTION);
+        prompts().message(&main_, error, APPLICATION_NAME);
         return nullptr;
     }
     lecture->setModified(false);
@@ -137,7 +136,7 @@ bool DocumentManager::saveTo(LectureDocument& lecture, const QString& path)
             f->board().view().handleKey(KEY_S);
     QString error;
     if (!doc.onSaveDocument(path, &error)) {
-        prompts().message(&main_, error, CAPTION);
+        prompts().message(&main_, error, APPLICATION_NAME);
         return false;
     }
     recent_.add(path);
@@ -151,7 +150,7 @@ bool DocumentManager::saveModified(LectureDocument& lecture)
     if (!lecture.isModified())
         return true;
     const QString name = lecture.doc().path.isEmpty() ? lecture.doc().title : lecture.doc().path;
-    switch (prompts().askSaveChanges(&main_, QStringLiteral("Save changes to %1?").arg(name), CAPTION)) {
+    switch (prompts().askSaveChanges(&main_, QStringLiteral("Save changes to %1?").arg(name), APPLICATION_NAME)) {
     case Prompts::SaveAnswer::Save:
         return save(lecture);
     case Prompts::SaveAnswer::Discard:

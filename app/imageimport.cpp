@@ -5,6 +5,7 @@
 #include "app/prompts.h"
 #include "model/event.h"
 #include "model/scribbledoc.h"
+#include "view/applicationname.h"
 
 #include <QColorSpace>
 #include <QImageReader>
@@ -40,7 +41,7 @@ void importImage(BoardWidget& board)
         doc.mode = EVENTKIND_PEN;
     QImage picture = decodePicture(path);
     if (picture.isNull()) {
-        prompts().message(&board, QStringLiteral("Error importing file!"), QStringLiteral("Mirvane"));
+        prompts().message(&board, QStringLiteral("Error importing file!"), APPLICATION_NAME);
         return;
     }
     doc.pendingImage = std::make_shared<QImage>(std::move(picture));

@@ -11,6 +11,7 @@
 #include "app/toolbaricons.h"
 #include "view/commandids.h"
 #include "view/scribbleview.h"
+#include "view/applicationname.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -31,8 +32,6 @@
 namespace mirvane {
 
 namespace {
-
-const QString APP_NAME = QStringLiteral("Mirvane");
 
 bool isViewCommand(int id)
 {
@@ -55,7 +54,7 @@ QStringList droppedLectures(const QMimeData* data)
 
 CMainFrame::CMainFrame() : mdi_(new QMdiArea(this)), status_(new MainStatusBar(this)), documents_(*this)
 {
-    setWindowTitle(APP_NAME);
+    setWindowTitle(APPLICATION_NAME);
     setWindowIcon(applicationIcon());
     setObjectName(QStringLiteral("mainFrame"));
     mdi_->setObjectName(QStringLiteral("mdiArea"));
@@ -249,7 +248,7 @@ void CMainFrame::lectureWindowsChanged()
 void CMainFrame::updateTitle()
 {
     LectureDocument* lecture = documents_.active();
-    setWindowTitle(lecture ? QStringLiteral("%1 - %2").arg(APP_NAME, lecture->doc().title) : APP_NAME);
+    setWindowTitle(lecture ? QStringLiteral("%1 - %2").arg(APPLICATION_NAME, lecture->doc().title) : APPLICATION_NAME);
 }
 
 bool CMainFrame::isCommandEnabled(int id) const

@@ -15,6 +15,11 @@ public:
         box.exec();
     }
 
+    void warning(QWidget* parent, const QString& text, const QString& caption) override
+    {
+        QMessageBox::warning(parent, caption, text, QMessageBox::Ok);
+    }
+
     SaveAnswer askSaveChanges(QWidget* parent, const QString& question, const QString& caption) override
     {
         const auto answer = QMessageBox::warning(parent, caption, question,

@@ -17,6 +17,8 @@ public:
     virtual ~Prompts() = default;
     // A box with an OK button.
     virtual void message(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // The same with a warning sign: input that was refused.
+    virtual void warning(QWidget* parent, const QString& text, const QString& caption) = 0;
     // "Save changes to …?" with Yes, No and Cancel.
     virtual SaveAnswer askSaveChanges(QWidget* parent, const QString& question, const QString& caption) = 0;
     // Empty when cancelled. Filters in Qt's "Name (*.ext);;Other (*.x)" form.

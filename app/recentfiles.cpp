@@ -1,4 +1,5 @@
 #include "app/recentfiles.h"
+#include "view/applicationname.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -18,7 +19,7 @@ QString key(int i)
 
 RecentFileList::RecentFileList()
 {
-    QSettings s(QStringLiteral("Mirvane"), QStringLiteral("Mirvane"));
+    QSettings s(APPLICATION_NAME, APPLICATION_NAME);
     s.beginGroup(GROUP);
     for (int i = 0; i < SIZE; ++i) {
         const QString file = s.value(key(i)).toString();
@@ -35,7 +36,7 @@ void RecentFileList::add(const QString& path)
     while (files_.size() > SIZE)
         files_.removeLast();
 
-    QSettings s(QStringLiteral("Mirvane"), QStringLiteral("Mirvane"));
+    QSettings s(APPLICATION_NAME, APPLICATION_NAME);
     s.beginGroup(GROUP);
     for (int i = 0; i < SIZE; ++i) {
         if (i < files_.size())

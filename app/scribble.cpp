@@ -5,6 +5,7 @@
 #include "app/documentmanager.h"
 #include "app/mainfrm.h"
 #include "app/splash.h"
+#include "view/applicationname.h"
 
 #include <QApplication>
 
@@ -38,9 +39,8 @@ bool CScribbleApp::initInstance(const QStringList& arguments)
     std::setlocale(LC_ALL, "");
     const CommandLine line = parseCommandLine(arguments);
     CSplashWnd::enableSplashScreen(line.showSplash);
-    QApplication::setApplicationName(QStringLiteral("Mirvane"));
-    QApplication::setOrganizationName(QStringLiteral("Mirvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Mirvane"));
+    QApplication::setApplicationName(APPLICATION_NAME);
+    QApplication::setOrganizationName(APPLICATION_NAME);
 
     main_ = std::make_unique<CMainFrame>();
     main_->setApplicationCommands([this](int id) {

@@ -7,6 +7,7 @@
 #include "export/animation.h"
 #include "export/exportdriver.h"
 #include "model/scribbledoc.h"
+#include "view/applicationname.h"
 #include "view/commandids.h"
 #include "view/statusline.h"
 #include "view/viewclock.h"
@@ -17,7 +18,6 @@ namespace mirvane {
 namespace {
 
 constexpr std::int64_t SLICE_MS = 75;
-const QString APPLICATION_NAME = QStringLiteral("Mirvane");
 
 }  // namespace
 

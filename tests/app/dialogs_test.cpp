@@ -4,6 +4,7 @@
 #include "app/aboutdlg.h"
 #include "app/circleinfodlg.h"
 #include "app/dataexchange.h"
+#include "app/prompts.h"
 #include "app/gridinfodlg.h"
 #include "app/linesegmentdlg.h"
 
@@ -144,18 +145,33 @@ class DialogsTest : public QObject {
         QString text;
         QString caption;
     };
+    // The refusals, kept instead of shown.
+    struct Warnings : Prompts {
+        std::vector<Message>* list;
+        void message(QWidget*, const QString&, const QString&) override {}
+        void warning(QWidget* parent, const QString& text, const QString& caption) override
+        {
+            list->push_back({parent, text, caption});
+        }
+        SaveAnswer askSaveChanges(QWidget*, const QString&, const QString&) override { return SaveAnswer::Cancel; }
+        QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
+        QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+        {
+            return {};
+        }
+    };
     std::vector<Message> messages_;
+    Warnings warnings_;
 
 private slots:
     void init()
     {
         messages_.clear();
-        setExchangeMessageHook([this](QWidget* parent, const QString& text, const QString& caption) {
-            messages_.push_back({parent, text, caption});
-        });
+        warnings_.list = &messages_;
+        setPrompts(&warnings_);
     }
 
-    void cleanup() { setExchangeMessageHook({}); }
+    void cleanup() { setPrompts(nullptr); }
 
     void fieldsStartUnset()
     {
@@ -555,11 +571,11 @@ private slots:
         QCOMPARE(messages_[0].text, between(1, 20));
     }
 
-    // Without a hook the refusal is a warning box over the dialog, which
+    // The program's own prompts show a warning box over the dialog, which
     // waits for OK before the focus goes back.
     void theRefusalIsAWarningBox()
     {
-        setExchangeMessageHook({});
+        setPrompts(nullptr);
         CCircleInfoDlg dlg;
         dlg.show();
         retype(dlg, "radiusEdit", "2000");

@@ -18,6 +18,11 @@ public:
     {
         messages.append(caption + QLatin1Char('|') + text);
     }
+    void warning(QWidget* parent, const QString& text, const QString& caption) override
+    {
+        warningParents.append(parent);
+        message(parent, text, caption);
+    }
     SaveAnswer askSaveChanges(QWidget*, const QString& question, const QString&) override
     {
         questions.append(question);
@@ -36,7 +41,8 @@ public:
         return saveAnswer;
     }
 
-    QStringList messages;
+    QStringList messages;  // "caption|text", warnings too
+    QList<QWidget*> warningParents;
     QStringList questions;
     QStringList openFilters;
     QStringList saveProposals;
