@@ -18,7 +18,16 @@
 #include "view/displaystate.h"
 #include "view/tooloptions.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QBuffer>
 #include <QImageWriter>
 #include <QMdiArea>
@@ -485,6 +494,103 @@ private slots:
         const CScribbleDoc& doc = b.lecture().doc();
         QCOMPARE(doc.color, 2);
         QCOMPARE(doc.mode, EVENTKIND_ERASE);
+    }
+    void lecturesDroppedOnTheMainWindowAreOpened()
+    {
+        start();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QStringLiteral(MIRVANE_SAMPLE_LECTURE))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&main(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&main(), &drop);
+        // Beside the new lecture, which a drop does not close.
+        QCOMPARE(docs().count(), 2);
+        QCOMPARE(frames().size(), 3);
+        // Dropped again, the open lecture is brought forward instead.
+        QDropEvent again(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&main(), &again);
+        QCOMPARE(docs().count(), 2);
+        QCOMPARE(docs().active()->doc().title, QStringLiteral("sample.lec"));
+    }
+
+    void theExportCommandWritesTheMovieInSlices()
+    {
+        start({QStringLiteral(MIRVANE_SAMPLE_LECTURE)});
+        const QString movie = dir_.filePath(QStringLiteral("sample.swf"));
+        prompts_->saveAnswer = movie;
+        QVERIFY(main().isCommandEnabled(CMD_EXPORT_SWF));
+        command(CMD_EXPORT_SWF);
+        QCOMPARE(prompts_->saveFilters, QStringList{QStringLiteral("Macromedia Flash Files (*.swf);;All Files (*.*)")});
+        const CScribbleDoc& doc = docs().active()->doc();
+        QCOMPARE(doc.transportState, DOCSTATE_EXPORT);
+        // The heartbeat runs it to the end, showing its progress meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(main().statusText().startsWith(QStringLiteral("Exporting to SWF")), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(doc.transportState, DOCSTATE_STOP, 20000);
+        QFile file(movie);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(3), QByteArray("FWS"));
+        QVERIFY(prompts_->messages.isEmpty());
+    }
+
+    void theCircleDialogFromF4SetsTheTool()
+    {
+        start();
+        BoardWidget& b = board();
+        b.setFocus();
+        bool shown = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            shown = dialog && dialog->windowTitle() == QStringLiteral("Circle Properties");
+            if (!dialog)
+                return;
+            auto* fixed = dialog->findChild<QAbstractButton*>(QStringLiteral("fixedRadio"));
+            auto* radius = dialog->findChild<QLineEdit*>(QStringLiteral("radiusEdit"));
+            if (fixed)
+                fixed->setChecked(true);
+            if (radius)
+                radius->setText(QStringLiteral("250"));
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        QTest::keyClick(&b, Qt::Key_F4);
+        QVERIFY(shown);
+        const CScribbleDoc& doc = b.lecture().doc();
+        QCOMPARE(doc.mode, EVENTKIND_CIRCLE);
+        QCOMPARE(doc.fixedRadius, 250);
+        QCOMPARE(tooloptions::lastCircle.fixedRadius, 250);
+    }
+
+    void acceleratorsReachTheirCommands()
+    {
+        start();
+        BoardWidget& b = board();
+        b.setFocus();
+        QVERIFY(!display::zoomOn);
+        QTest::keyClick(&b, Qt::Key_F9);
+        QVERIFY(display::zoomOn);
+        QTest::keyClick(&b, Qt::Key_F9);
+        QVERIFY(!display::zoomOn);
+        const QString path = dir_.filePath(QStringLiteral("accel.lec"));
+        prompts_->saveAnswer = path;
+        QTest::keyClick(&b, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(QFile::exists(path));
+    }
+
+    void theAboutBoxShowsFromTheHelpMenu()
+    {
+        start();
+        QString version;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* about = QApplication::activeModalWidget();
+            if (!about)
+                return;
+            if (auto* label = about->findChild<QLabel*>(QStringLiteral("versionLabel")))
+                version = label->text();
+            QTest::keyClick(about, Qt::Key_Escape);
+        });
+        main().action(ID_APP_ABOUT)->trigger();
+        QCOMPARE(version, QStringLiteral("Mirvane Version 1.0"));
     }
 };
 
