@@ -262,10 +262,7 @@ void BoardWidget::focusInEvent(QFocusEvent* event)
     // A menu opening and closing leaves the keyboard where it was.
     if (event->reason() == Qt::PopupFocusReason)
         return;
-    CScribbleDoc& doc = lecture_.doc();
-    // Another lecture took the one heartbeat: this one takes it back.
-    if (doc.timerStarted && CScribbleDoc::timerDocument() != &doc)
-        doc.startTimer();
+    lecture_.takeHeartbeatBack();
     if (!view_.initialised()) {
         focusPending_ = true;
         return;

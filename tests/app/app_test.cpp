@@ -8,6 +8,7 @@
 #include "app/childfrm.h"
 #include "app/commandtable.h"
 #include "app/documentmanager.h"
+#include "app/heartbeattimer.h"
 #include "app/lecturedocument.h"
 #include "app/mainfrm.h"
 #include "app/scribble.h"
@@ -473,6 +474,39 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(int, code);
         QCOMPARE(BoardWidget::keyCode(key, Qt::KeyboardModifiers(modifiers)), code);
+    }
+
+    void closingOneOfTwoLecturesLeavesTheOtherItsHeartbeat_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("File Close") << false;
+        QTest::newRow("close box of its last window") << true;
+    }
+
+    void closingOneOfTwoLecturesLeavesTheOtherItsHeartbeat()
+    {
+        QFETCH(bool, closeBox);
+        start();
+        main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        LectureDocument* kept = docs().active();
+        LectureDocument* closing = docs().newDocument();
+        QCOMPARE(docs().count(), 2);
+        QCOMPARE(docs().active(), closing);
+        QCOMPARE(CScribbleDoc::timerDocument(), &closing->doc());
+        if (closeBox)
+            closing->frames().front()->close();
+        else
+            command(ID_FILE_CLOSE);
+        QTRY_COMPARE(docs().count(), 1);
+        QCOMPARE(docs().active(), kept);
+        // The lecture left has the keyboard: the heartbeat drives it again.
+        QCOMPARE(CScribbleDoc::timerDocument(), &kept->doc());
+        QVERIFY(static_cast<HeartbeatTimer&>(main().heartbeat()).running());
+        BoardWidget& b = board();
+        stroke(&b, QPoint(100, 100), QPoint(200, 150));
+        QTest::keyClick(&b, Qt::Key_P);
+        QTRY_COMPARE_WITH_TIMEOUT(kept->doc().transportState, DOCSTATE_STOP, 5000);
     }
 
     void digitAndFunctionKeysChooseColourAndTool()
