@@ -20,6 +20,7 @@
 #include "view/tooloptions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QImageWriter>
 #include <QMdiArea>
@@ -507,6 +508,28 @@ private slots:
         stroke(&b, QPoint(100, 100), QPoint(200, 150));
         QTest::keyClick(&b, Qt::Key_P);
         QTRY_COMPARE_WITH_TIMEOUT(kept->doc().transportState, DOCSTATE_STOP, 5000);
+    }
+
+    void tappingAltForTheMenusKeepsTheRecordingGoing()
+    {
+        start();
+        main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        BoardWidget& b = board();
+        b.setFocus();
+        QTRY_VERIFY(b.hasFocus());
+        CScribbleDoc& doc = b.lecture().doc();
+        QTest::keyClick(&b, Qt::Key_R);
+        QCOMPARE(doc.transportState, DOCSTATE_RECORD);
+        // The menu bar takes the keyboard while its menus are walked with it.
+        QTest::keyClick(&b, Qt::Key_Alt, Qt::AltModifier);
+        QVERIFY(QApplication::focusWidget() != &b);
+        QCOMPARE(doc.transportState, DOCSTATE_RECORD);
+        QCOMPARE(doc.focusView, &b.view());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(b.hasFocus());
+        QCOMPARE(doc.transportState, DOCSTATE_RECORD);
+        QCOMPARE(doc.focusBoard, 0);
     }
 
     void digitAndFunctionKeysChooseColourAndTool()
