@@ -22,6 +22,13 @@ namespace {
 
 const SteadyViewClock g_clock;
 
+// A menu opening, or the menu bar taking the keyboard for its mnemonics (a
+// tap of Alt), hands the focus back when it is done: the board keeps it.
+bool menuFocus(Qt::FocusReason reason)
+{
+    return reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason;
+}
+
 }  // namespace
 
 void BoardWidget::WidgetCanvas::touched()
@@ -114,10 +121,10 @@ int BoardWidget::keyCode(int qtKey, Qt::KeyboardModifiers modifiers)
     // The key, not the character: shifted, the same keys give < and >.
     case Qt::Key_Comma:
     case Qt::Key_Less:
-        return KEY_COMMA;
+        return (modifiers & Qt::KeypadModifier) ? KEY_NUMPAD_SEPARATOR : KEY_COMMA;
     case Qt::Key_Period:
     case Qt::Key_Greater:
-        return KEY_FULL_STOP;
+        return (modifiers & Qt::KeypadModifier) ? KEY_NUMPAD_DECIMAL : KEY_FULL_STOP;
     default:
         return 0;
     }
@@ -259,13 +266,14 @@ void BoardWidget::mouseReleaseEvent(QMouseEvent* event)
 void BoardWidget::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    // A menu opening and closing leaves the keyboard where it was.
-    if (event->reason() == Qt::PopupFocusReason)
-        return;
     CScribbleDoc& doc = lecture_.doc();
-    // Another lecture took the one heartbeat: this one takes it back.
-    if (doc.timerStarted && CScribbleDoc::timerDocument() != &doc)
-        doc.startTimer();
+    if (menuFocus(event->reason()) && doc.focusView == &view_)
+        return;
+    // The keyboard went from the menu bar straight to this window: the
+    // window that kept the focus through the menus leaves it now.
+    if (auto* kept = dynamic_cast<CScribbleView*>(doc.focusView); kept && kept != &view_)
+        kept->focusLost();
+    lecture_.takeHeartbeatBack();
     if (!view_.initialised()) {
         focusPending_ = true;
         return;
@@ -277,7 +285,7 @@ void BoardWidget::focusInEvent(QFocusEvent* event)
 void BoardWidget::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
-    if (event->reason() == Qt::PopupFocusReason)
+    if (menuFocus(event->reason()))
         return;
     if (!view_.initialised()) {
         focusPending_ = false;

@@ -201,9 +201,16 @@ void DocumentManager::discard(LectureDocument& lecture)
         return;
     std::unique_ptr<LectureDocument> going = std::move(*it);
     documents_.erase(it);
-    going->destroyFrames();
+    // The heartbeat stops first: the windows going hand the keyboard to
+    // another lecture, which takes the heartbeat then.
     going->doc().onCloseDocument();
+    going->destroyFrames();
     going.reset();
+    // Closing stops the heartbeat whichever lecture held it; a lecture whose
+    // window got the keyboard earlier (its last window's close box) would
+    // otherwise never tick again.
+    if (LectureDocument* next = active())
+        next->takeHeartbeatBack();
     main_.lectureWindowsChanged();
 }
 

@@ -43,6 +43,12 @@ void LectureDocument::refreshTitles()
             f->board().view().refreshTitle();
 }
 
+void LectureDocument::takeHeartbeatBack()
+{
+    if (doc_->timerStarted && CScribbleDoc::timerDocument() != doc_.get())
+        doc_->startTimer();
+}
+
 bool LectureDocument::frameMayClose(CChildFrame& frame)
 {
     if (destroying_)

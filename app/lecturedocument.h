@@ -39,6 +39,9 @@ public:
     void destroyFrames();
     // Sets every window's title again, after the lecture's name changed.
     void refreshTitles();
+    // Once this lecture has started the one heartbeat, it takes it back from
+    // another lecture (or from none, after a lecture closed) when it gets the keyboard.
+    void takeHeartbeatBack();
 
     // From the frames: may this one close now, and it went.
     bool frameMayClose(CChildFrame& frame);

@@ -8,6 +8,7 @@
 #include "app/childfrm.h"
 #include "app/commandtable.h"
 #include "app/documentmanager.h"
+#include "app/heartbeattimer.h"
 #include "app/lecturedocument.h"
 #include "app/mainfrm.h"
 #include "app/scribble.h"
@@ -470,6 +471,8 @@ private slots:
         QTest::newRow("comma") << int(Qt::Key_Comma) << 0 << KEY_COMMA;
         QTest::newRow("less, shifted comma") << int(Qt::Key_Less) << int(Qt::ShiftModifier) << KEY_COMMA;
         QTest::newRow("full stop") << int(Qt::Key_Period) << 0 << KEY_FULL_STOP;
+        QTest::newRow("keypad full stop") << int(Qt::Key_Period) << int(Qt::KeypadModifier) << KEY_NUMPAD_DECIMAL;
+        QTest::newRow("keypad comma") << int(Qt::Key_Comma) << int(Qt::KeypadModifier) << KEY_NUMPAD_SEPARATOR;
         QTest::newRow("F7") << int(Qt::Key_F7) << 0 << KEY_F7;
         QTest::newRow("left") << int(Qt::Key_Left) << 0 << KEY_LEFT;
         QTest::newRow("escape") << int(Qt::Key_Escape) << 0 << KEY_ESCAPE;
@@ -482,6 +485,61 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(int, code);
         QCOMPARE(BoardWidget::keyCode(key, Qt::KeyboardModifiers(modifiers)), code);
+    }
+
+    void closingOneOfTwoLecturesLeavesTheOtherItsHeartbeat_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("File Close") << false;
+        QTest::newRow("close box of its last window") << true;
+    }
+
+    void closingOneOfTwoLecturesLeavesTheOtherItsHeartbeat()
+    {
+        QFETCH(bool, closeBox);
+        start();
+        main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        LectureDocument* kept = docs().active();
+        LectureDocument* closing = docs().newDocument();
+        QCOMPARE(docs().count(), 2);
+        QCOMPARE(docs().active(), closing);
+        QCOMPARE(CScribbleDoc::timerDocument(), &closing->doc());
+        if (closeBox)
+            closing->frames().front()->close();
+        else
+            command(ID_FILE_CLOSE);
+        QTRY_COMPARE(docs().count(), 1);
+        QCOMPARE(docs().active(), kept);
+        // The lecture left has the keyboard: the heartbeat drives it again.
+        QCOMPARE(CScribbleDoc::timerDocument(), &kept->doc());
+        QVERIFY(static_cast<HeartbeatTimer&>(main().heartbeat()).running());
+        BoardWidget& b = board();
+        stroke(&b, QPoint(100, 100), QPoint(200, 150));
+        QTest::keyClick(&b, Qt::Key_P);
+        QTRY_COMPARE_WITH_TIMEOUT(kept->doc().transportState, DOCSTATE_STOP, 5000);
+    }
+
+    void tappingAltForTheMenusKeepsTheRecordingGoing()
+    {
+        start();
+        main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        BoardWidget& b = board();
+        b.setFocus();
+        QTRY_VERIFY(b.hasFocus());
+        CScribbleDoc& doc = b.lecture().doc();
+        QTest::keyClick(&b, Qt::Key_R);
+        QCOMPARE(doc.transportState, DOCSTATE_RECORD);
+        // The menu bar takes the keyboard while its menus are walked with it.
+        QTest::keyClick(&b, Qt::Key_Alt, Qt::AltModifier);
+        QVERIFY(QApplication::focusWidget() != &b);
+        QCOMPARE(doc.transportState, DOCSTATE_RECORD);
+        QCOMPARE(doc.focusView, &b.view());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(b.hasFocus());
+        QCOMPARE(doc.transportState, DOCSTATE_RECORD);
+        QCOMPARE(doc.focusBoard, 0);
     }
 
     void digitAndFunctionKeysChooseColourAndTool()
