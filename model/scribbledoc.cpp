@@ -181,6 +181,7 @@ bool CScribbleDoc::deleteBoard(BoardWindow& closing)
             return false;  // no window showed the next board; keep the numbering whole
     }
     boardCount -= 1;
+    host_.setModified(true);
     return true;
 }
 
@@ -194,6 +195,7 @@ bool CScribbleDoc::swapBoards(int b, BoardWindow* runner)
     focusView = runner;
     std::swap(boardPosition[static_cast<std::size_t>(b)], boardPosition[static_cast<std::size_t>(b + 1)]);
     std::swap(boards[static_cast<std::size_t>(b)], boards[static_cast<std::size_t>(b + 1)]);
+    host_.setModified(true);
     return true;
 }
 
@@ -208,6 +210,7 @@ bool CScribbleDoc::insertBoard(int b)
     // board takes now: the new board starts without it.
     audio->selectBoard(nextViewBoard);
     audio->truncate(0);
+    host_.setModified(true);
     host_.createBoardWindow();
     host_.updateAllWindows();
     return true;

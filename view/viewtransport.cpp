@@ -4,6 +4,7 @@
 
 #include "audio/audiomanager.h"
 #include "audio/waveplayer.h"
+#include "model/documenthost.h"
 #include "model/scribbledoc.h"
 #include "view/commandids.h"
 #include "view/viewclock.h"
@@ -118,6 +119,8 @@ void CScribbleView::recordAfterStop()
         return;
     doc_.transportState = DOCSTATE_RECORD;
     doc_.audio->setState(AUDIOSTATE_RECORD, p);
+    // Sound alone is work to keep too: closing must offer to save it.
+    doc_.host().setModified(true);
 }
 
 void CScribbleView::playAfterStop()

@@ -199,6 +199,21 @@ private slots:
         QCOMPARE(frames().front()->windowTitle(), QStringLiteral("Lecture2 / Board 1"));
     }
 
+    void recordedSoundAloneIsOfferedForSaving()
+    {
+        start();
+        BoardWidget& b = board();
+        b.setFocus();
+        QTest::keyClick(&b, Qt::Key_R);
+        QTRY_VERIFY_WITH_TIMEOUT(b.lecture().doc().audio->boardChunkCount() >= 2, 5000);
+        QTest::keyClick(&b, Qt::Key_S);
+        QVERIFY(b.lecture().doc().boards[0].isEmpty());
+        prompts_->saveChanges = Prompts::SaveAnswer::Cancel;
+        command(ID_FILE_CLOSE);
+        QCOMPARE(prompts_->questions, QStringList{QStringLiteral("Save changes to Lecture1?")});
+        QCOMPARE(docs().count(), 1);
+    }
+
     void newWithAnUnchangedLectureReplacesItWithoutAsking()
     {
         start();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace mirvane {
 namespace {
 
@@ -164,6 +166,37 @@ TEST(ScribbleDoc, DeletingARefusesWhenTheBoardHoldsAnEventOrTheFrameStaysOpen)
     l.host.allowClose = false;
     EXPECT_FALSE(l.doc.deleteBoard(*l.host.windowOf(1)));
     EXPECT_EQ(l.doc.boardCount, 3);
+}
+
+// Closing offers to save a lecture whose boards were added, removed or
+// reordered; refused operations leave it unchanged.
+TEST(ScribbleDoc, BoardOperationsMarkTheLectureModifiedOnlyWhenTheyHappen)
+{
+    Lecture l(3);
+    l.doc.boards[2].removeAll();
+    const auto boardWhere = [](Lecture& x, bool empty) {
+        int b = 0;
+        while (x.doc.boards[static_cast<std::size_t>(b)].isEmpty() != empty)
+            ++b;
+        return x.host.windowOf(b);
+    };
+    const struct {
+        const char* what;
+        std::function<bool(Lecture&)> run;
+        bool changes;
+    } cases[] = {
+        {"insert", [](Lecture& x) { return x.doc.insertBoard(0); }, true},
+        {"swap", [](Lecture& x) { return x.doc.swapBoards(0, nullptr); }, true},
+        {"swap past the end", [](Lecture& x) { return x.doc.swapBoards(x.doc.boardCount - 1, nullptr); }, false},
+        {"delete a board with drawing", [&](Lecture& x) { return x.doc.deleteBoard(*boardWhere(x, false)); }, false},
+        {"delete an empty board", [&](Lecture& x) { return x.doc.deleteBoard(*boardWhere(x, true)); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        l.host.modified = false;
+        EXPECT_EQ(c.run(l), c.changes);
+        EXPECT_EQ(l.host.modified, c.changes);
+    }
 }
 
 TEST(ScribbleDoc, SoundAloneDoesNotKeepABoardAndTheOnlyBoardAlwaysCloses)
