@@ -37,7 +37,7 @@ private slots:
         QCOMPARE(keys.value("Exec"), QStringLiteral("mirvane %f"));
         QCOMPARE(keys.value("Icon"), QStringLiteral("mirvane"));
         QCOMPARE(keys.value("MimeType"), QStringLiteral("application/x-mirvane-lecture;"));
-        QCOMPARE(keys.value("Categories"), QStringLiteral("Education;AudioVideo;"));
+        QCOMPARE(keys.value("Categories"), QStringLiteral("Education;"));
         QCOMPARE(keys.value("Terminal"), QStringLiteral("false"));
     }
 
