@@ -14,6 +14,7 @@
 #include "app/scribble.h"
 #include "audio/audiomanager.h"
 #include "model/event.h"
+#include "model/headlesshost.h"
 #include "model/scribbledoc.h"
 #include "view/commandids.h"
 #include "view/displaystate.h"
@@ -212,6 +213,29 @@ private slots:
         command(ID_FILE_CLOSE);
         QCOMPARE(prompts_->questions, QStringList{QStringLiteral("Save changes to Lecture1?")});
         QCOMPARE(docs().count(), 1);
+    }
+
+    void savingWhileRecordingStopsTheRecorderFirst()
+    {
+        start();
+        BoardWidget& b = board();
+        b.setFocus();
+        QTest::keyClick(&b, Qt::Key_R);
+        const CScribbleDoc& doc = b.lecture().doc();
+        QTRY_VERIFY_WITH_TIMEOUT(doc.audio->boardChunkCount() >= 2, 5000);
+        const QString path = dir_.filePath(QStringLiteral("recording.lec"));
+        prompts_->saveAnswer = path;
+        QTest::keyClick(&b, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(doc.transportState, DOCSTATE_STOP);
+        QCOMPARE(doc.audio->getState(), AUDIOSTATE_STOP);
+        const int saved = doc.audio->boardChunkCount();
+        // What was written is the whole recording.
+        HeadlessHost host;
+        CScribbleDoc reread(host, host);
+        QString error;
+        QVERIFY2(reread.onOpenDocument(path, &error), qPrintable(error));
+        reread.audio->selectBoard(0);
+        QCOMPARE(reread.audio->boardChunkCount(), saved);
     }
 
     void newWithAnUnchangedLectureReplacesItWithoutAsking()
