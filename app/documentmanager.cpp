@@ -9,6 +9,7 @@
 #include "view/commandids.h"
 #include "view/applicationname.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
 
@@ -30,6 +31,15 @@ bool sameFile(const QString& a, const QString& b)
         return fa.canonicalFilePath() == fb.canonicalFilePath();
     return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
+
+// A two-hour lecture takes a moment to read or write: the cursor says so.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 }  // namespace
 
@@ -86,7 +96,12 @@ LectureDocument* DocumentManager::openDocument(const QString& path)
     }
     auto lecture = std::make_unique<LectureDocument>(*this, main_, backend_);
     QString error;
-    if (!lecture->doc().onOpenDocument(path, &error)) {
+    bool read = false;
+    {
+        BusyCursor busy;
+        read = lecture->doc().onOpenDocument(path, &error);
+    }
+    if (!read) {
         prompts().message(&main_, error, APPLICATION_NAME);
         return nullptr;
     }
@@ -135,7 +150,12 @@ bool DocumentManager::saveTo(LectureDocument& lecture, const QString& path)
         if (CChildFrame* f = lecture.focusedFrame())
             f->board().view().handleKey(KEY_S);
     QString error;
-    if (!doc.onSaveDocument(path, &error)) {
+    bool saved = false;
+    {
+        BusyCursor busy;
+        saved = doc.onSaveDocument(path, &error);
+    }
+    if (!saved) {
         prompts().message(&main_, error, APPLICATION_NAME);
         return false;
     }
