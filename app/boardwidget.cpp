@@ -215,7 +215,12 @@ void BoardWidget::resizeEvent(QResizeEvent*)
     // Before its first paint the window waits for its turn (paintFirstTime).
     if (!view_.initialised())
         return;
-    repaintNow();
+    // Replayed now, shown with the rest of the geometry change: painting
+    // at once from inside a resize left parts of the window area unflushed.
+    if (canvas_.size() != size())
+        canvas_.resize(size());
+    view_.redraw();
+    update();
 }
 
 void BoardWidget::keyPressEvent(QKeyEvent* event)

@@ -34,6 +34,7 @@
 #include <QImageWriter>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -457,6 +458,27 @@ private slots:
         QCOMPARE(first->windowTitle(), L.arg(1));
         QCOMPARE(doc.boardCount, 2);
         QVERIFY(!doc.boards[0].isEmpty());
+    }
+
+    void tilingShowsEveryBoardWindowWhole()
+    {
+        start();
+        command(CMD_INSERT_BOARD);
+        QCOMPARE(frames().size(), 2);
+        command(ID_WINDOW_TILE);
+        // What reaches the screen, not a fresh rendering of the widget.
+        QTRY_VERIFY([&] {
+            const QImage screen = main().screen()->grabWindow(main().winId()).toImage();
+            for (CChildFrame* f : frames()) {
+                BoardWidget& b = f->board();
+                if (b.backBuffer().size() != b.size())
+                    return false;
+                for (const QPoint corner : {QPoint(2, b.height() - 3), QPoint(b.width() - 3, b.height() - 3)})
+                    if ((screen.pixel(b.mapTo(&main(), corner)) & 0xffffff) != 0xffffff)
+                        return false;
+            }
+            return true;
+        }());
     }
 
     void closingTheLastBoardWindowClosesTheLecture()
