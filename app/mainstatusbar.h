@@ -41,7 +41,6 @@ public:
     // Once per heartbeat tick, with the store of the lecture whose tick just
     // ran (null: none): the input level while recording, or the warning.
     void showInputLevel(AudioManager* audio);
-    const InputLevel& inputLevel() const { return inputLevel_; }
 
     bool widened() const { return savedWidth_ != -1; }
     int menuActive() const { return menuActive_; }

@@ -36,12 +36,12 @@ WaveRecorder::~WaveRecorder()
 // Interface thread.
 int WaveRecorder::start(int startChunk)
 {
-    const int result = open(startChunk);
+    const int result = startDevice(startChunk);
     lastStart_ = {result, startChunk, g_startSerial.fetch_add(1, std::memory_order_relaxed) + 1};
     return result;
 }
 
-int WaveRecorder::open(int startChunk)
+int WaveRecorder::startDevice(int startChunk)
 {
     if (active)
         stop();

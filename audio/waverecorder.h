@@ -71,7 +71,7 @@ private:
     static constexpr int STOP_REQUESTED = 1;
     static constexpr int STOP_ACKNOWLEDGED = 2;
 
-    int open(int startChunk);
+    int startDevice(int startChunk);
     void deliver(WaveInBuffer& buffer);
     void closeDevice();
 
