@@ -74,7 +74,12 @@ CMainFrame::CMainFrame() : mdi_(new QMdiArea(this)), status_(new MainStatusBar(t
         updateTitle();
         updateCommandStates();
     });
-    heartbeat_.setAfterTick([this] { updateCommandStates(); });
+    heartbeat_.setAfterTick([this] {
+        updateCommandStates();
+        // The lecture whose board window the tick just ran.
+        CScribbleDoc* ticked = CScribbleDoc::timerDocument();
+        status_->showInputLevel(ticked ? ticked->audio.get() : nullptr);
+    });
     resize(1100, 850);
     lectureWindowsChanged();
 }

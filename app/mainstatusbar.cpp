@@ -6,7 +6,11 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
+#include <QStackedWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <array>
 #include <ctime>
@@ -21,6 +25,9 @@ QLabel* makePane(QWidget* parent, const char* name, const char* text)
     pane->setObjectName(QString::fromLatin1(name));
     return pane;
 }
+
+const QString NO_MICROPHONE = QStringLiteral("No microphone");
+const QString MICROPHONE_SILENT = QStringLiteral("Microphone silent");
 
 bool isLockKey(int key)
 {
@@ -45,6 +52,10 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     : QStatusBar(parent),
       statusText_(QStringLiteral("0.0/0.0 stopped (pen, black)")),
       statusPane_(makePane(this, "statusTextPane", "")),
+      microphonePane_(new QStackedWidget(this)),
+      microphoneBlank_(new QWidget(microphonePane_)),
+      levelMeter_(new QProgressBar(microphonePane_)),
+      microphoneWarning_(makePane(microphonePane_, "microphoneWarning", "")),
       capsPane_(makePane(this, "capsPane", "CAP")),
       numPane_(makePane(this, "numPane", "NUM")),
       scrollPane_(makePane(this, "scrollPane", "SCRL")),
@@ -58,6 +69,25 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     // A normal widget, so that a prompt (a temporary message) covers it and
     // clearing the prompt brings it back.
     addWidget(statusPane_, 1);
+
+    microphonePane_->setObjectName(QStringLiteral("microphonePane"));
+    levelMeter_->setObjectName(QStringLiteral("inputLevelMeter"));
+    // Decibels below full scale: see InputLevel::decibels.
+    levelMeter_->setRange(InputLevel::FLOOR_DB, 0);
+    levelMeter_->setValue(InputLevel::FLOOR_DB);
+    levelMeter_->setTextVisible(false);
+    levelMeter_->setToolTip(QStringLiteral("Microphone level (peak, %1 to 0 dB)").arg(InputLevel::FLOOR_DB));
+    // As tall as the text panes, so that the bar does not grow.
+    levelMeter_->setMaximumHeight(QFontMetrics(font()).height());
+    microphoneWarning_->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    for (QWidget* page : {microphoneBlank_, static_cast<QWidget*>(levelMeter_), static_cast<QWidget*>(microphoneWarning_)})
+        microphonePane_->addWidget(page);
+    // Wide enough for the longer warning, so that nothing moves when it shows.
+    QFont bold = font();
+    bold.setBold(true);
+    microphonePane_->setFixedWidth(std::max(QFontMetrics(bold).horizontalAdvance(MICROPHONE_SILENT) + 8, 90));
+    microphonePane_->setCurrentWidget(microphoneBlank_);
+    addPermanentWidget(microphonePane_);
     for (QLabel* pane : {capsPane_, numPane_, scrollPane_, datePane_, timePane_})
         addPermanentWidget(pane);
 
@@ -104,8 +134,43 @@ void MainStatusBar::menuClosed()
     showStatusTextPane();
 }
 
+void MainStatusBar::showInputLevel(AudioManager* audio)
+{
+    unfedRefreshes_ = 0;
+    if (audio)
+        inputLevel_.update(*audio);
+    else
+        inputLevel_.reset();
+    showMicrophonePane();
+}
+
+void MainStatusBar::showMicrophonePane()
+{
+    switch (inputLevel_.show()) {
+    case InputLevel::Show::Nothing:
+        microphonePane_->setCurrentWidget(microphoneBlank_);
+        break;
+    case InputLevel::Show::Level:
+        levelMeter_->setValue(InputLevel::decibels(inputLevel_.peak()));
+        microphonePane_->setCurrentWidget(levelMeter_);
+        break;
+    case InputLevel::Show::NoMicrophone:
+    case InputLevel::Show::Silent:
+        microphoneWarning_->setText(inputLevel_.show() == InputLevel::Show::Silent ? MICROPHONE_SILENT
+                                                                                   : NO_MICROPHONE);
+        microphonePane_->setCurrentWidget(microphoneWarning_);
+        break;
+    }
+}
+
 void MainStatusBar::refreshPanes()
 {
+    // Two refreshes without a tick: the heartbeat has stopped (one alone may
+    // be a busy moment in which the clock came first).
+    if (unfedRefreshes_ < 2 && ++unfedRefreshes_ == 2) {
+        inputLevel_.reset();
+        showMicrophonePane();
+    }
     refreshIndicators();
     setFittedText(datePane_, localTimeText("%x"));
     setFittedText(timePane_, localTimeText("%X"));
@@ -149,6 +214,7 @@ void MainStatusBar::showStatusTextPane()
 
 void MainStatusBar::setPermanentPanesVisible(bool visible)
 {
+    microphonePane_->setVisible(visible);
     for (QLabel* pane : {capsPane_, numPane_, scrollPane_, datePane_, timePane_})
         pane->setVisible(visible);
 }

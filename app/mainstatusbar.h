@@ -1,16 +1,23 @@
 #pragma once
 
 // The main window's status bar: the status line in the first pane, then the
-// CAP, NUM and SCRL indicators and the date and time, kept up to date once a
-// second. While a menu is open its prompts get the whole width of the bar.
+// microphone pane, the CAP, NUM and SCRL indicators and the date and time,
+// kept up to date once a second. While a menu is open its prompts get the
+// whole width of the bar.
+
+#include "audio/inputlevel.h"
 
 #include <QStatusBar>
 #include <QString>
 
 class QLabel;
+class QProgressBar;
+class QStackedWidget;
 class QTimer;
 
 namespace mirvane {
+
+class AudioManager;
 
 class MainStatusBar : public QStatusBar {
     Q_OBJECT
@@ -31,6 +38,10 @@ public:
     void menuClosed();
     void menuSelection() { menuActive_ = 1; }
 
+    // Once per heartbeat tick, with the store of the lecture whose tick just
+    // ran (null: none): the input level while recording, or the warning.
+    void showInputLevel(AudioManager* audio);
+
     bool widened() const { return savedWidth_ != -1; }
     int menuActive() const { return menuActive_; }
 
@@ -46,9 +57,14 @@ private:
     void setFittedText(QLabel* pane, const QString& text);
     void showStatusTextPane();
     void setPermanentPanesVisible(bool visible);
+    void showMicrophonePane();
 
     QString statusText_;
     QLabel* statusPane_;
+    QStackedWidget* microphonePane_;
+    QWidget* microphoneBlank_;
+    QProgressBar* levelMeter_;
+    QLabel* microphoneWarning_;
     QLabel* capsPane_;
     QLabel* numPane_;
     QLabel* scrollPane_;
@@ -59,6 +75,11 @@ private:
     int savedWidth_ = -1;
     // 1 after a menu selection, 0 once the first pane is restored.
     int menuActive_ = 0;
+    InputLevel inputLevel_;
+    // Clock refreshes since the heartbeat last fed the microphone pane; the
+    // heartbeat stops when the last lecture closes, and the pane must not
+    // keep a recording's level then.
+    int unfedRefreshes_ = 0;
 };
 
 }  // namespace mirvane

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <numbers>
@@ -342,7 +343,12 @@ private:
     std::thread worker;
 };
 
-SimulatedWaveBackend::SimulatedWaveBackend(Mode mode) : runMode(mode)
+SimulatedWaveBackend::SimulatedWaveBackend(Mode mode)
+    : SimulatedWaveBackend(mode, inputNamed(std::getenv("MIRVANE_SIMULATED_INPUT")))
+{
+}
+
+SimulatedWaveBackend::SimulatedWaveBackend(Mode mode, Input input) : runMode(mode), runInput(input)
 {
     if (runMode == Mode::Realtime)
         clock = std::thread([this] { runClock(); });
@@ -554,6 +560,11 @@ std::thread::id SimulatedWaveBackend::inputThread() const
     return inputs.empty() ? std::thread::id() : inputs.back()->threadId();
 }
 
+SimulatedWaveBackend::Input SimulatedWaveBackend::inputNamed(const char* setting)
+{
+    return setting && std::string_view(setting) == "silence" ? Input::Silence : Input::Tone;
+}
+
 std::vector<std::int16_t> SimulatedWaveBackend::counterChunk(int n)
 {
     return std::vector<std::int16_t>(CHUNK_SAMPLES, static_cast<std::int16_t>(n));
@@ -652,7 +663,10 @@ void SimulatedWaveBackend::forget(const SimulatedWaveInDevice* device)
 // the thread falls behind it catches up, as a card delivers what it recorded.
 void SimulatedWaveBackend::runClock()
 {
-    const std::vector<std::int16_t> tone = toneChunk();
+    // Silence is a whole chunk of zeros, not an empty one: an empty job fills
+    // from the counter.
+    const std::vector<std::int16_t> sound =
+        runInput == Input::Silence ? std::vector<std::int16_t>(CHUNK_SAMPLES, 0) : toneChunk();
     std::unique_lock lock(mutex);
     auto next = std::chrono::steady_clock::now() + CLOCK_PERIOD;
     while (!clockWake.wait_until(lock, next, [&] { return clockQuit; })) {
@@ -662,7 +676,7 @@ void SimulatedWaveBackend::runClock()
         for (SimulatedWaveInDevice* in : inputs) {
             auto job = std::make_shared<InputJob>();
             job->count = 1;
-            job->samples = tone;
+            job->samples = sound;
             in->post(job);
         }
     }

@@ -6,7 +6,10 @@
 // input callback runs on the device's own thread, as a real device calls
 // back. Realtime (MIRVANE_AUDIO=simulated), a clock thread finishes one
 // output buffer and fills one input buffer with a steady tone every 100 ms,
-// so the program records and plays on a machine without audio.
+// so the program records and plays on a machine without audio. With
+// MIRVANE_SIMULATED_INPUT=silence (read once, when the backend is made) the
+// input delivers digital silence instead, as a muted microphone does; unset
+// or any other value keeps the tone.
 //
 // Threads: createOutput/createInput and the device operations on the
 // interface thread; everything else from any thread, since tests ask from
@@ -33,8 +36,14 @@ class SimulatedWaveInDevice;
 class SimulatedWaveBackend : public WaveBackend {
 public:
     enum class Mode { Driven, Realtime };
+    // What the realtime clock fills input buffers with.
+    enum class Input { Tone, Silence };
 
+    // Realtime input as MIRVANE_SIMULATED_INPUT says.
     explicit SimulatedWaveBackend(Mode mode = Mode::Driven);
+    SimulatedWaveBackend(Mode mode, Input input);
+    // "silence" is Silence; null (unset) and anything else the tone.
+    static Input inputNamed(const char* setting);
     // Every device made here must be destroyed first.
     ~SimulatedWaveBackend() override;
     SimulatedWaveBackend(const SimulatedWaveBackend&) = delete;
@@ -44,6 +53,7 @@ public:
     std::unique_ptr<WaveInDevice> createInput() override;
 
     Mode mode() const { return runMode; }
+    Input input() const { return runInput; }
 
     // --- Scripting, before the calls it concerns.
     // One result per coming open attempt; WAVE_OK once the script runs out.
@@ -139,6 +149,7 @@ private:
     void runClock();
 
     const Mode runMode;
+    const Input runInput;
     // Lock order: this mutex before any device's own.
     mutable std::mutex mutex;
     std::vector<std::string> callLog;

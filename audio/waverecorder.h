@@ -20,6 +20,16 @@ class WaveBackend;
 
 class WaveRecorder {
 public:
+    // What the latest start() did, for whoever tells the user about the
+    // microphone. serial grows with every start of any recorder in the
+    // process (0: never started), so a watcher that moves from one lecture to
+    // another still knows which starts it has already seen.
+    struct StartRecord {
+        int result = WAVE_OK;
+        int startChunk = 0;
+        unsigned serial = 0;
+    };
+
     // bufferBytes must be one chunk: the processor takes whole chunks.
     WaveRecorder(int bufferCount, int bufferBytes, SampleProcessor& processor, WaveBackend& backend);
     ~WaveRecorder();
@@ -38,6 +48,8 @@ public:
     static void waveInCallback(WaveInDevice* device, unsigned message, void* instance,
                                WaveHeader* header, std::uintptr_t param);
 
+    StartRecord lastStart() const { return lastStart_; }
+    int lastStartResult() const { return lastStart_.result; }
     int getNextChunk() const { return nextChunk.load(std::memory_order_relaxed); }
     bool isActive() const { return active; }
     int getStopRequest() const { return stopRequest.load(std::memory_order_acquire); }
@@ -59,6 +71,7 @@ private:
     static constexpr int STOP_REQUESTED = 1;
     static constexpr int STOP_ACKNOWLEDGED = 2;
 
+    int startDevice(int startChunk);
     void deliver(WaveInBuffer& buffer);
     void closeDevice();
 
@@ -72,6 +85,7 @@ private:
     // reads it for the position and sets it before the device starts.
     std::atomic<int> nextChunk{0};
     WaveBackend& backend;
+    StartRecord lastStart_;  // interface thread only
     SleepFunction sleepFor = sleepMilliseconds;
     std::chrono::milliseconds stopTimeout{1000};
 };

@@ -1,8 +1,10 @@
 #include "audio/audiomanager.h"
+#include "audio/inputlevel.h"
 #include "audio/waverecorder.h"
 #include "cli/commands.h"
 #include "cli/tickloop.h"
 #include "model/headlesshost.h"
+#include "model/lecturefile.h"
 #include "model/scribbledoc.h"
 
 #include <chrono>
@@ -43,6 +45,13 @@ int runRecord(const QStringList& args)
     if (seconds < 0)
         return usageError(QStringLiteral("record needs --seconds N"));
 
+    // Before the first chunk: an hour must not go to a mistyped folder. The
+    // save looks again, in case something changed meanwhile.
+    if (const QString problem = saveTargetProblem(path); !problem.isEmpty()) {
+        printError(QStringLiteral("Could not save %1: %2; nothing was recorded").arg(path, problem));
+        return EXIT_BAD_INPUT;
+    }
+
     HeadlessHost host;
     CScribbleDoc doc(host, host);
     doc.onNewDocument();
@@ -51,14 +60,24 @@ int runRecord(const QStringList& args)
     audio.setState(AUDIOSTATE_RECORD, audio.boardChunkCount());
     if (!audio.waveRecorder().isActive()) {
         audio.setState(AUDIOSTATE_STOP, 0);
-        printError(QStringLiteral("no sound device: the default input did not open"));
+        printError(QStringLiteral("No microphone: no sound device, the default input did not open"));
         return EXIT_BAD_INPUT;
     }
     const auto end = std::chrono::steady_clock::now() +
                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                          std::chrono::duration<double>(seconds));
+    // Told once: a line for every change would bury the frame count of a long
+    // recording, and whoever reads the warning checks the input anyway.
+    InputLevel level;
+    bool toldSilent = false;
     runTicks([&] {
         audio.serviceBuffers();
+        level.update(audio);
+        if (level.show() == InputLevel::Show::Silent && !toldSilent) {
+            toldSilent = true;
+            printError(QStringLiteral("Microphone silent: the input has delivered nothing but zeros for %1 s")
+                           .arg(InputLevel::SILENT_CHUNKS / 10));
+        }
         return std::chrono::steady_clock::now() < end;
     });
     audio.setState(AUDIOSTATE_STOP, 0);

@@ -5,11 +5,17 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mirvane {
 
@@ -96,6 +102,35 @@ void readBoard(Archive& ar, Board& board, int boardNumber)
 }
 
 }  // namespace
+
+QString saveTargetProblem(const QString& path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("no file name was given");
+    const QFileInfo info(path);
+    struct stat st {};
+    QString folder;
+    // stat follows links all the way, as the save's rename target does.
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return QStringLiteral("it is a folder, not a regular file");
+        if (!S_ISREG(st.st_mode))
+            return QStringLiteral("it is not a regular file");
+        folder = QFileInfo(info.canonicalFilePath()).absolutePath();
+    } else if (errno == ENOENT || errno == ENOTDIR) {
+        // Nothing there yet; a dangling link is saved through to its target.
+        folder = QFileInfo(info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath()).absolutePath();
+    } else {
+        return QStringLiteral("it cannot be looked at (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.isDir())
+        return QStringLiteral("the folder %1 does not exist").arg(folder);
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("the folder %1 does not take new files (%2)")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+}
 
 QByteArray encodePicture(const QImage* picture)
 {

@@ -38,6 +38,15 @@ void writeLecture(Archive& ar, int boardCount, const std::array<Board, MAX_BOARD
 // Throws LectureFileError; contents is then partly filled and must be dropped.
 void readLecture(Archive& ar, LectureContents& contents);
 
+// Why a lecture cannot be saved at path, or empty when the save may go ahead:
+// the folder must exist and take new files, and what is at path already
+// must be a regular file, since a save writes a new file beside it and
+// renames it over the old one, which would turn a device, a pipe or a folder
+// into a plain file. A symbolic link is followed, as the save follows it:
+// a link to a regular file is saved through and stays a link. The reason
+// reads after "Could not save PATH: ".
+QString saveTargetProblem(const QString& path);
+
 // The BMP file written for a picture: a complete file whose size field holds
 // its length. Empty for a missing or null picture.
 QByteArray encodePicture(const QImage* picture);

@@ -87,7 +87,12 @@ bool CScribbleDoc::onOpenDocument(const QString& path, QString* error)
 bool CScribbleDoc::onSaveDocument(const QString& path, QString* error)
 {
     // Written beside the old file and renamed over it, so a failed save never
-    // destroys the lecture that was there.
+    // destroys the lecture that was there; and only over a regular file.
+    if (const QString problem = saveTargetProblem(path); !problem.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Could not save %1: %2").arg(path, problem);
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)

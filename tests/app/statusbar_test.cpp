@@ -1,5 +1,21 @@
+#include "tests/app/scriptedprompts.h"
+
+#include "app/boardwidget.h"
+#include "app/documentmanager.h"
+#include "app/lecturedocument.h"
 #include "app/lockindicators.h"
+#include "app/mainfrm.h"
 #include "app/mainstatusbar.h"
+#include "app/scribble.h"
+#include "audio/audiomanager.h"
+#include "audio/inputlevel.h"
+#include "audio/nullwavedevice.h"
+#include "audio/simulatedwavedevice.h"
+#include "audio/waverecorder.h"
+#include "model/headlesshost.h"
+#include "model/scribbledoc.h"
+#include "view/displaystate.h"
+#include "view/tooloptions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,13 +25,20 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QStackedWidget>
 #include <QStatusTipEvent>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <memory>
+#include <vector>
 
+using mirvane::InputLevel;
 using mirvane::MainStatusBar;
 
 namespace {
@@ -64,6 +87,8 @@ struct Frame {
     }
 
     QLabel* pane(const char* name) const { return bar->findChild<QLabel*>(QString::fromLatin1(name)); }
+    QStackedWidget* microphonePane() const { return bar->findChild<QStackedWidget*>(QStringLiteral("microphonePane")); }
+    QProgressBar* levelMeter() const { return bar->findChild<QProgressBar*>(QStringLiteral("inputLevelMeter")); }
     QLabel* statusPane() const { return pane("statusTextPane"); }
     std::array<QLabel*, 5> permanentPanes() const
     {
@@ -84,6 +109,93 @@ struct Frame {
     }
 };
 
+// What the microphone pane shows: "" empty, "meter N" the bar at N dB, or
+// the warning's text.
+QString shownBy(const QStackedWidget* pane)
+{
+    QWidget* page = pane->currentWidget();
+    if (const auto* meter = qobject_cast<const QProgressBar*>(page))
+        return QStringLiteral("meter %1").arg(meter->value());
+    if (const auto* label = qobject_cast<const QLabel*>(page))
+        return label->text();
+    return {};
+}
+
+std::vector<std::int16_t> chunkPeakingAt(std::int16_t sample)
+{
+    std::vector<std::int16_t> chunk(mirvane::CHUNK_SAMPLES, 0);
+    chunk[100] = sample;
+    return chunk;
+}
+
+// A lecture's store on the driven simulated device, fed to the bar as the
+// heartbeat feeds it.
+struct DrivenStore {
+    mirvane::SimulatedWaveBackend backend;
+    mirvane::AudioManager store{200, backend};
+
+    DrivenStore() { store.waveRecorder().setStopTimeout(std::chrono::milliseconds(0)); }
+    void fill(int count, const std::vector<std::int16_t>& samples)
+    {
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(backend.fillInput(1, samples), 1);
+            store.serviceBuffers();
+        }
+    }
+    void tick(MainStatusBar& bar)
+    {
+        store.serviceBuffers();
+        bar.showInputLevel(&store);
+    }
+};
+
+// The whole program, as the user starts it, with the sound devices the test
+// chooses for its lectures.
+struct Program {
+    QTemporaryDir dir;
+    mirvane::test::ScriptedPrompts prompts;
+    std::unique_ptr<mirvane::CScribbleApp> app;
+
+    Program()
+    {
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        mirvane::display::reset();
+        mirvane::tooloptions::reset();
+        app = std::make_unique<mirvane::CScribbleApp>();
+    }
+    ~Program()
+    {
+        if (app && app->mainFrame())
+            for (mirvane::LectureDocument* d : docs().documents())
+                d->setModified(false);
+        app.reset();
+    }
+    bool start()
+    {
+        return app->initInstance({QStringLiteral("--no-splash")}) && QTest::qWaitForWindowExposed(&main());
+    }
+    mirvane::CMainFrame& main() const { return *app->mainFrame(); }
+    mirvane::DocumentManager& docs() const { return main().documents(); }
+    mirvane::BoardWidget& board() const { return *main().activeBoard(); }
+    QStackedWidget* microphonePane() const
+    {
+        return main().findChild<QStackedWidget*>(QStringLiteral("microphonePane"));
+    }
+    QString shown() const { return shownBy(microphonePane()); }
+    // In place of the first lecture, one whose sound goes through backend.
+    void replaceLecture(mirvane::WaveBackend& backend, const QString& file = {})
+    {
+        docs().setWaveBackend(&backend);
+        docs().close(*docs().active());
+        if (file.isEmpty())
+            docs().newDocument();
+        else
+            docs().openDocument(file);
+        board().setFocus();
+    }
+    void key(Qt::Key k) { QTest::keyClick(&board(), k); }
+};
+
 }  // namespace
 
 class StatusBarTest : public QObject {
@@ -99,6 +211,11 @@ private slots:
     void movingToAnotherMenuStaysWidened();
     void dateAndTimeFollowTheClockAndFitTheirText();
     void indicatorsFollowTheLockState();
+    void microphonePaneShowsTheLevelAndTheWarnings();
+    void microphonePaneEmptiesOnceTheHeartbeatStops();
+    void programShowsTheLevelWhileRecordingAndNothingWhenStopped();
+    void programWarnsOfASilentMicrophoneAfterThreeSeconds();
+    void programWarnsOfAMissingMicrophoneWithoutAMessageBox();
 };
 
 void StatusBarTest::startsWithTheInitialStatusText()
@@ -118,6 +235,14 @@ void StatusBarTest::panesStandInOrder()
     QVERIFY(f.show());
     f.settle();
     int left = f.statusPane()->geometry().right();
+    // The microphone pane stands between the status text and the indicators,
+    // empty while nothing records.
+    QStackedWidget* microphone = f.microphonePane();
+    QVERIFY(microphone);
+    QVERIFY(microphone->isVisible());
+    QVERIFY(microphone->x() > left);
+    QCOMPARE(shownBy(microphone), QString());
+    left = microphone->geometry().right();
     for (QLabel* pane : f.permanentPanes()) {
         QVERIFY(pane);
         QVERIFY(pane->isVisible());
@@ -210,6 +335,7 @@ void StatusBarTest::menuOpenAndCloseLeavesPaneZeroAsBefore()
         QVERIFY(f.bar->widened());
         for (QLabel* pane : f.permanentPanes())
             QVERIFY2(!pane->isVisible(), qPrintable(pane->objectName()));
+        QVERIFY(!f.microphonePane()->isVisible());
 
         f.fileMenu->setActiveAction(f.newAction);
         QCOMPARE(f.bar->currentMessage(), QStringLiteral("Create a new document"));
@@ -225,6 +351,7 @@ void StatusBarTest::menuOpenAndCloseLeavesPaneZeroAsBefore()
         QCOMPARE(f.bar->menuActive(), 0);
         for (QLabel* pane : f.permanentPanes())
             QVERIFY2(pane->isVisible(), qPrintable(pane->objectName()));
+        QVERIFY(f.microphonePane()->isVisible());
         QVERIFY(f.bar->currentMessage().isEmpty());
         QVERIFY(f.statusPane()->isVisible());
         QCOMPARE(f.statusPane()->text(), QStringLiteral("4.5/9.0 stopped (pen, blue)"));
@@ -308,6 +435,156 @@ void StatusBarTest::indicatorsFollowTheLockState()
     QCOMPARE(panes[2]->isEnabled(), state.known && state.scroll);
     // Unknown or off, the label keeps its text.
     QCOMPARE(panes[0]->text(), QStringLiteral("CAP"));
+}
+
+void StatusBarTest::microphonePaneShowsTheLevelAndTheWarnings()
+{
+    Frame f;
+    QVERIFY(f.show());
+    DrivenStore d;
+    QStackedWidget* pane = f.microphonePane();
+    d.tick(*f.bar);
+    QCOMPARE(shownBy(pane), QString());
+
+    d.store.setState(mirvane::AUDIOSTATE_RECORD, 0);
+    d.tick(*f.bar);
+    QCOMPARE(shownBy(pane), QStringLiteral("meter -60"));
+    d.fill(2, chunkPeakingAt(-16384));
+    d.tick(*f.bar);
+    QCOMPARE(shownBy(pane), QStringLiteral("meter -6"));
+    QVERIFY(pane->isVisible());
+    QCOMPARE(f.levelMeter()->minimum(), InputLevel::FLOOR_DB);
+    QCOMPARE(f.levelMeter()->maximum(), 0);
+
+    d.fill(29, chunkPeakingAt(0));
+    d.tick(*f.bar);
+    QCOMPARE(shownBy(pane), QStringLiteral("meter -60"));
+    d.fill(1, chunkPeakingAt(0));
+    d.tick(*f.bar);
+    QCOMPARE(shownBy(pane), QStringLiteral("Microphone silent"));
+    d.fill(1, chunkPeakingAt(3277));
+    d.tick(*f.bar);
+    QCOMPARE(shownBy(pane), QStringLiteral("meter -20"));
+
+    d.store.setState(mirvane::AUDIOSTATE_STOP, 0);
+    d.tick(*f.bar);
+    QCOMPARE(shownBy(pane), QString());
+
+    // An input that does not open: the warning, also once stopped, until P.
+    d.backend.scriptInputOpens({mirvane::WAVE_ERR_NO_DEVICE});
+    d.store.setState(mirvane::AUDIOSTATE_RECORD, 0);
+    d.tick(*f.bar);
+    QCOMPARE(shownBy(pane), QStringLiteral("No microphone"));
+    d.store.setState(mirvane::AUDIOSTATE_STOP, 0);
+    d.tick(*f.bar);
+    QCOMPARE(shownBy(pane), QStringLiteral("No microphone"));
+    // It fits the pane, which keeps its width whatever it shows.
+    const QLabel* warning = qobject_cast<const QLabel*>(pane->currentWidget());
+    QVERIFY(warning->fontMetrics().horizontalAdvance(warning->text()) <= pane->width());
+    d.store.setState(mirvane::AUDIOSTATE_PLAY, 0);
+    d.tick(*f.bar);
+    QCOMPARE(shownBy(pane), QString());
+    d.store.setState(mirvane::AUDIOSTATE_STOP, 0);
+}
+
+void StatusBarTest::microphonePaneEmptiesOnceTheHeartbeatStops()
+{
+    Frame f;
+    QVERIFY(f.show());
+    {
+        DrivenStore d;
+        d.store.setState(mirvane::AUDIOSTATE_RECORD, 0);
+        d.fill(1, chunkPeakingAt(16384));
+        d.tick(*f.bar);
+        QCOMPARE(shownBy(f.microphonePane()), QStringLiteral("meter -6"));
+        // A clock refresh between two ticks changes nothing.
+        f.bar->refreshPanes();
+        d.tick(*f.bar);
+        f.bar->refreshPanes();
+        QCOMPARE(shownBy(f.microphonePane()), QStringLiteral("meter -6"));
+        d.store.setState(mirvane::AUDIOSTATE_STOP, 0);
+    }
+    // The lecture closed while recording, and with it the heartbeat.
+    f.bar->refreshPanes();
+    QCOMPARE(shownBy(f.microphonePane()), QString());
+}
+
+void StatusBarTest::programShowsTheLevelWhileRecordingAndNothingWhenStopped()
+{
+    Program p;
+    QVERIFY(p.start());
+    p.board().setFocus();
+    QCOMPARE(p.shown(), QString());
+    p.key(Qt::Key_R);
+    // The simulated microphone's steady tone.
+    const int tone = InputLevel::decibels(InputLevel::chunkPeak(mirvane::SimulatedWaveBackend::toneChunk().data()));
+    QTRY_COMPARE_WITH_TIMEOUT(p.shown(), QStringLiteral("meter %1").arg(tone), 5000);
+    QVERIFY(p.microphonePane()->isVisible());
+    p.key(Qt::Key_S);
+    QTRY_COMPARE_WITH_TIMEOUT(p.shown(), QString(), 2000);
+    QVERIFY(p.prompts.messages.isEmpty());
+}
+
+void StatusBarTest::programWarnsOfASilentMicrophoneAfterThreeSeconds()
+{
+    // Made first, so that it outlives the lecture's devices.
+    mirvane::SimulatedWaveBackend muted(mirvane::SimulatedWaveBackend::Mode::Realtime,
+                                        mirvane::SimulatedWaveBackend::Input::Silence);
+    Program p;
+    QVERIFY(p.start());
+    p.replaceLecture(muted);
+    const mirvane::AudioManager& audio = *p.board().lecture().doc().audio;
+    p.key(Qt::Key_R);
+    // Silence reads as the bottom of the meter until 3 s of it have come in.
+    QTRY_VERIFY_WITH_TIMEOUT(audio.boardChunkCount() >= 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(p.shown(), QStringLiteral("meter -60"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(p.shown(), QStringLiteral("Microphone silent"), 15000);
+    QVERIFY(audio.boardChunkCount() >= InputLevel::SILENT_CHUNKS);
+    QCOMPARE(p.board().lecture().doc().transportState, mirvane::DOCSTATE_RECORD);
+    p.key(Qt::Key_S);
+    QTRY_COMPARE_WITH_TIMEOUT(p.shown(), QString(), 2000);
+    QVERIFY(p.prompts.messages.isEmpty());
+}
+
+void StatusBarTest::programWarnsOfAMissingMicrophoneWithoutAMessageBox()
+{
+    Program p;
+    QVERIFY(p.start());
+    // A lecture with sound, so that P has something to play.
+    const QString file = p.dir.filePath(QStringLiteral("talk.lec"));
+    {
+        mirvane::HeadlessHost host;
+        mirvane::CScribbleDoc doc(host, host, &mirvane::nullWaveBackend());
+        doc.onNewDocument();
+        const std::vector<std::int16_t> sound = chunkPeakingAt(5000);
+        for (int i = 0; i < 5; ++i) {
+            doc.audio->serviceBuffers();
+            doc.audio->processChunk(sound.data(), i);
+        }
+        QString error;
+        QVERIFY2(doc.onSaveDocument(file, &error), qPrintable(error));
+    }
+    p.replaceLecture(mirvane::nullWaveBackend(), file);
+    mirvane::BoardWidget& b = p.board();
+    const mirvane::CScribbleDoc& doc = b.lecture().doc();
+    QCOMPARE(doc.audio->boardChunkCount(), 5);
+
+    p.key(Qt::Key_R);
+    QTRY_COMPARE_WITH_TIMEOUT(p.shown(), QStringLiteral("No microphone"), 2000);
+    // Non-modal: no message, nothing took the keyboard.
+    QVERIFY(p.prompts.messages.isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&b));
+
+    p.key(Qt::Key_S);
+    QCOMPARE(doc.transportState, mirvane::DOCSTATE_STOP);
+    // Ticks go by; the warning stays while stopped.
+    QTest::qWait(300);
+    QCOMPARE(p.shown(), QStringLiteral("No microphone"));
+    p.key(Qt::Key_P);
+    QTRY_COMPARE_WITH_TIMEOUT(p.shown(), QString(), 2000);
+    p.key(Qt::Key_S);
+    QVERIFY(p.prompts.messages.isEmpty());
 }
 
 QTEST_MAIN(StatusBarTest)

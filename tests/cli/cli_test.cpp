@@ -1,5 +1,6 @@
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,6 +9,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -278,7 +283,7 @@ TEST(Cli, WithoutASoundDeviceRecordAndPlaySaySoAndWriteNothing)
         SCOPED_TRACE(env.value("MIRVANE_AUDIO").toStdString());
         const CliRun rec = cli({"record", dir.filePath("r.lec"), "--seconds", "5"}, env);
         EXPECT_EQ(rec.exitCode, 2);
-        EXPECT_TRUE(rec.err.contains("no sound device")) << rec.err.toStdString();
+        EXPECT_TRUE(rec.err.contains("No microphone: no sound device")) << rec.err.toStdString();
         // Our one line, not the sound libraries' search for devices.
         EXPECT_EQ(rec.err.count('\n'), 1) << rec.err.toStdString();
         EXPECT_TRUE(rec.out.isEmpty());
@@ -304,6 +309,95 @@ TEST(Cli, RecordThroughTheSimulatedDeviceSavesItsSound)
     ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
     EXPECT_TRUE(info.out.contains(QByteArray(R"("chunks":)" + frames + ","))) << info.out.toStdString();
     EXPECT_TRUE(info.out.contains(QByteArray(R"("frames":)" + frames + ","))) << info.out.toStdString();
+}
+
+// A muted microphone is told once, after 3 s of nothing but zeros; the
+// recording goes on and is saved all the same.
+TEST(Cli, RecordTellsOnceThatTheMicrophoneIsSilent)
+{
+    QTemporaryDir dir;
+    QProcessEnvironment muted = withBackend("simulated");
+    muted.insert("MIRVANE_SIMULATED_INPUT", "silence");
+    struct Case {
+        const char* seconds;
+        int warnings;
+    };
+    for (const Case& c : {Case{"2", 0}, Case{"5", 1}}) {
+        SCOPED_TRACE(c.seconds);
+        const QString out = dir.filePath(QStringLiteral("muted%1.lec").arg(c.seconds));
+        const CliRun rec = cli({"record", out, "--seconds", c.seconds}, muted);
+        ASSERT_EQ(rec.exitCode, 0) << rec.err.toStdString();
+        EXPECT_EQ(rec.err.count("Microphone silent"), c.warnings) << rec.err.toStdString();
+        EXPECT_EQ(rec.err.count('\n'), c.warnings) << rec.err.toStdString();
+        EXPECT_TRUE(rec.out.endsWith(" frames\n")) << rec.out.toStdString();
+        EXPECT_TRUE(QFileInfo(out).isFile());
+    }
+}
+
+bool isFifo(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+bool isCharacterDevice(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// An hour must never go to a place that cannot take it: the output is looked
+// at before the first chunk, and refused at once. The device records, so a
+// refusal that came only at the end would take the bounded wait.
+TEST(Cli, RecordRefusesAnOutputItCouldNotSaveBeforeItRecords)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.lec");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Our own device node where we may make one (as root); else the system's.
+    const QString node = dir.filePath("full");
+    const bool ownDevice = ::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+    const QString device = ownDevice ? node : QStringLiteral("/dev/full");
+    const QString link = dir.filePath("device.lec");
+    ASSERT_TRUE(QFile::link(device, link));
+
+    struct Case {
+        QString out;
+        const char* message;
+    };
+    const Case cases[] = {
+        {dir.filePath("no/such/folder/talk.lec"), "the folder"},
+        {dir.path(), "it is a folder, not a regular file"},
+        {fifo, "it is not a regular file"},
+        {link, "it is not a regular file"},
+        {QStringLiteral("/dev/full"), "it is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out.toStdString());
+        const CliRun rec = cli({"record", c.out, "--seconds", "7200"}, withBackend("simulated"));
+        EXPECT_EQ(rec.exitCode, 2);
+        EXPECT_TRUE(rec.err.contains(QByteArray("Could not save ") + c.out.toLocal8Bit() + ": " + c.message))
+            << rec.err.toStdString();
+        EXPECT_TRUE(rec.err.contains("nothing was recorded")) << rec.err.toStdString();
+        EXPECT_TRUE(rec.out.isEmpty());
+    }
+    EXPECT_TRUE(isFifo(fifo));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(isCharacterDevice(device));
+    EXPECT_TRUE(isCharacterDevice(QStringLiteral("/dev/full")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("no")));
+}
+
+// Convert saves the same way: nothing but a regular file is replaced.
+TEST(Cli, ConvertRefusesToReplaceSomethingThatIsNotARegularFile)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.lec");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const CliRun r = cli({"convert", MIRVANE_SAMPLE, fifo});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("is not a regular file")) << r.err.toStdString();
+    EXPECT_TRUE(isFifo(fifo));
 }
 
 TEST(Cli, PlayingABoardWithoutSoundEndsAtOnceWithoutADevice)

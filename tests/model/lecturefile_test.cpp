@@ -14,6 +14,10 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/sysmacros.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace mirvane {
 namespace {
@@ -392,6 +396,92 @@ TEST_F(LectureFileTest, AFailedSaveSaysSoAndLeavesTheOldFile)
     EXPECT_EQ(readFile(target), QByteArray("previous lecture"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"old.lec"}));
     EXPECT_TRUE(f.host.modified);
+}
+
+bool isCharacterDevice(const char* path)
+{
+    struct stat st {};
+    return ::lstat(path, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// A save writes beside the target and renames over it, which would make a
+// pipe, a device or a folder a plain file; so it refuses anything but a
+// regular file, and wherever a link leads.
+TEST_F(LectureFileTest, SavingOverSomethingThatIsNotARegularFileIsRefusedAndLeavesIt)
+{
+    const QString fifo = path("pipe.lec");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A device of our own where we may make one (as root), so that a save
+    // that failed to refuse could only spoil that one; else the system's.
+    const QString device = path("full");
+    const bool ownDevice = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+    const QString deviceTarget = ownDevice ? device : QStringLiteral("/dev/full");
+    const QString toDevice = path("device.lec");
+    ASSERT_TRUE(QFile::link(deviceTarget, toDevice));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.lec")));
+    ASSERT_TRUE(isCharacterDevice(QFile::encodeName(deviceTarget).constData()));
+
+    struct Row {
+        QString target;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {fifo, "it is not a regular file"},
+        {toDevice, "it is not a regular file"},
+        {deviceTarget, "it is not a regular file"},
+        {path("folder.lec"), "it is a folder, not a regular file"},
+        {path("missing-folder/out.lec"), "does not exist"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.target.toStdString());
+        DocFixture f;
+        addSound(*f.doc.audio, 0, 3, 1);
+        f.host.modified = true;
+        QString error;
+        EXPECT_FALSE(f.doc.onSaveDocument(r.target, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Could not save %1: ").arg(r.target))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(r.reason))) << error.toStdString();
+        EXPECT_TRUE(f.host.modified);
+        EXPECT_EQ(f.doc.title, "Untitled");
+    }
+    const QFileInfo pipe(fifo);
+    EXPECT_FALSE(pipe.isFile());
+    EXPECT_TRUE(QFileInfo(toDevice).isSymLink());
+    EXPECT_TRUE(isCharacterDevice(QFile::encodeName(deviceTarget).constData()));
+    EXPECT_TRUE(QFileInfo(path("folder.lec")).isDir());
+    // Nothing was left beside them.
+    QStringList expected{"device.lec", "folder.lec", "pipe.lec"};
+    if (ownDevice)
+        expected.insert(2, "full");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot), expected);
+}
+
+// As root a rename over /dev/full succeeds, so only the refusal keeps it a device.
+TEST_F(LectureFileTest, AsRootTheFullDeviceStaysADevice)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may replace /dev/full";
+    ASSERT_TRUE(isCharacterDevice("/dev/full"));
+    DocFixture f;
+    QString error;
+    EXPECT_FALSE(f.doc.onSaveDocument(QStringLiteral("/dev/full"), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("is not a regular file"))) << error.toStdString();
+    EXPECT_TRUE(isCharacterDevice("/dev/full"));
+}
+
+// What users expect of a link to their lecture: the lecture changes, the link stays.
+TEST_F(LectureFileTest, ALinkToARegularFileIsSavedThroughAndStaysALink)
+{
+    const QString real = writeFile("real.lec", "previous lecture");
+    const QString link = path("link.lec");
+    ASSERT_TRUE(QFile::link(real, link));
+    DocFixture f;
+    addSound(*f.doc.audio, 0, 2, 5);
+    QString error;
+    ASSERT_TRUE(f.doc.onSaveDocument(link, &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(real), saved(f.doc));
+    EXPECT_EQ(saveTargetProblem(link), QString());
 }
 
 TEST_F(LectureFileTest, OpeningAMissingFileSaysWhy)
