@@ -138,20 +138,35 @@ RecordReader::RecordReader(const char* data, std::size_t size) : data_(data), si
     at_ = HEADER_BYTES;
 }
 
+std::uint32_t plausibleFrame(const char* data, std::size_t size, std::size_t at)
+{
+    if (at > size || size - at < FRAME_BYTES)
+        return 0;
+    const std::uint32_t body = loadU32(data + at);
+    if (body < 2 || body > MAX_BODY_BYTES || body > size - at - FRAME_BYTES)
+        return 0;
+    return body;
+}
+
+bool frameIntact(const char* p, std::uint32_t body)
+{
+    return loadU32(p + 4) == frameChecksum(p, p + FRAME_BYTES, body);
+}
+
+Record recordOf(const char* p, std::uint32_t body)
+{
+    const auto* t = reinterpret_cast<const unsigned char*>(p + FRAME_BYTES);
+    return {static_cast<RecordType>(t[0] | t[1] << 8), p + FRAME_BYTES + 2, body - 2u};
+}
+
 bool RecordReader::next(Record& out)
 {
-    if (!headerError_.isEmpty() || size_ - at_ < FRAME_BYTES)
+    if (!headerError_.isEmpty())
         return false;
-    const char* frame = data_ + at_;
-    const std::uint32_t body = loadU32(frame);
-    if (body < 2 || body > MAX_BODY_BYTES || body > size_ - at_ - FRAME_BYTES)
+    const std::uint32_t body = plausibleFrame(data_, size_, at_);
+    if (body == 0 || !frameIntact(data_ + at_, body))
         return false;
-    if (loadU32(frame + 4) != frameChecksum(frame, frame + FRAME_BYTES, body))
-        return false;
-    const auto* t = reinterpret_cast<const unsigned char*>(frame + FRAME_BYTES);
-    out.type = static_cast<RecordType>(t[0] | t[1] << 8);
-    out.payload = frame + FRAME_BYTES + 2;
-    out.size = body - 2;
+    out = recordOf(data_ + at_, body);
     at_ += FRAME_BYTES + body;
     return true;
 }

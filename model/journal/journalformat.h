@@ -97,6 +97,13 @@ struct Record {
     std::size_t size = 0;
 };
 
+// The body length of a frame at `at` whose length field fits in the data, or
+// 0 when there is none; its checksum is not looked at.
+std::uint32_t plausibleFrame(const char* data, std::size_t size, std::size_t at);
+// Whether the frame at p with that body length checks out.
+bool frameIntact(const char* p, std::uint32_t body);
+Record recordOf(const char* p, std::uint32_t body);
+
 // Walks the records of a journal held in memory.
 class RecordReader {
 public:

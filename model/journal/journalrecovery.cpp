@@ -14,14 +14,96 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
+
+#include <sys/mman.h>
 
 namespace mirvane {
 
 using namespace journal;
 
 namespace {
+
+// Checking the frames' checksums is as much work as replaying them: for a
+// large journal a second thread checks ahead while this one replays.
+class FrameChecker {
+public:
+    FrameChecker(const char* data, std::size_t size, std::size_t from) : data_(data)
+    {
+        for (std::size_t at = from;;) {
+            const std::uint32_t body = plausibleFrame(data, size, at);
+            if (body == 0)
+                break;
+            frames_.push_back({at, body});
+            at += FRAME_BYTES + body;
+        }
+        if (size - from >= kThreadFrom)
+            thread_ = std::thread([this] { checkAll(); });
+        else
+            checkAll();
+    }
+    ~FrameChecker()
+    {
+        stop_.store(true, std::memory_order_relaxed);
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // Record i, once it is known to be intact; false past the last intact one.
+    bool record(std::size_t i, Record& out)
+    {
+        if (i >= frames_.size())
+            return false;
+        // Acquire: pairs with the checker's release, after which frame i's
+        // verdict is final. The frames themselves are never written.
+        std::size_t known = checked_.load(std::memory_order_acquire);
+        while (known <= i && !finished_.load(std::memory_order_acquire)) {
+            checked_.wait(known, std::memory_order_acquire);
+            known = checked_.load(std::memory_order_acquire);
+        }
+        if (known <= i)
+            return false;
+        out = recordOf(data_ + frames_[i].at, frames_[i].body);
+        return true;
+    }
+    std::size_t endOf(std::size_t i) const { return frames_[i].at + FRAME_BYTES + frames_[i].body; }
+
+private:
+    static constexpr std::size_t kThreadFrom = 4u << 20;
+    struct Frame {
+        std::size_t at;
+        std::uint32_t body;
+    };
+
+    void checkAll()
+    {
+        std::size_t i = 0;
+        for (; i < frames_.size() && !stop_.load(std::memory_order_relaxed); ++i) {
+            if (!frameIntact(data_ + frames_[i].at, frames_[i].body))
+                break;
+            // Release in steps, so the reader wakes a few times, not per frame.
+            if (i % 64 == 63) {
+                checked_.store(i + 1, std::memory_order_release);
+                checked_.notify_all();
+            }
+        }
+        checked_.store(i, std::memory_order_release);
+        finished_.store(true, std::memory_order_release);
+        checked_.notify_all();
+    }
+
+    const char* data_;
+    std::vector<Frame> frames_;
+    std::atomic<std::size_t> checked_{0};
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 struct BaseRecord {
     bool hasFile = false;
@@ -187,10 +269,16 @@ private:
             const int index = audio.boardChunkCount();
             if (static_cast<std::int64_t>(first) + i != static_cast<std::int64_t>(offset(sound_, b)) + index)
                 return false;
-            // The record's samples need not be aligned for 16-bit access.
-            std::memcpy(chunk_, r.bytes(CHUNK_BYTES), CHUNK_BYTES);
+            const char* samples = r.bytes(CHUNK_BYTES);
+            // The record's samples need not be aligned for 16-bit access;
+            // most are, and those go in without a copy.
+            const std::int16_t* aligned = chunk_;
+            if (reinterpret_cast<std::uintptr_t>(samples) % alignof(std::int16_t) == 0)
+                aligned = reinterpret_cast<const std::int16_t*>(samples);
+            else
+                std::memcpy(chunk_, samples, CHUNK_BYTES);
             audio.serviceBuffers();
-            audio.processChunk(chunk_, index);
+            audio.processChunk(aligned, index);
             if (audio.boardChunkCount() == index)
                 return false;  // the store is full: the live one held no more either
         }
@@ -352,7 +440,10 @@ bool recoverJournalBytes(const char* data, std::size_t size, CScribbleDoc& doc, 
 
     Replayer replay(doc, base, onBase);
     s.records = 1;
-    while (reader.next(rec)) {
+    std::size_t validBytes = reader.validBytes();
+    FrameChecker frames(data, size, validBytes);
+    for (std::size_t i = 0; frames.record(i, rec); ++i) {
+        validBytes = frames.endOf(i);
         if (!replay.apply(rec)) {
             const QString note = QStringLiteral("Part of the journal could not be used; the lecture came back "
                                                 "as it was before that point.");
@@ -361,7 +452,7 @@ bool recoverJournalBytes(const char* data, std::size_t size, CScribbleDoc& doc, 
         }
         ++s.records;
     }
-    s.validBytes = reader.validBytes();
+    s.validBytes = validBytes;
     s.fileBytes = size;
     settle(doc);
     doc.title = replay.title;
@@ -386,15 +477,20 @@ bool recoverJournal(const QString& journalPath, CScribbleDoc& doc, RecoverySumma
     const qint64 size = file.size();
     if (size == 0)
         return recoverJournalBytes("", 0, doc, summary, error);
-    // Mapped, not read: a two-hour journal is as large as its lecture.
-    const uchar* data = file.map(0, size);
+    // Mapped, not read: a two-hour journal is as large as its lecture. Read
+    // ahead in one go, since every page is needed.
+    void* map = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0);
     QByteArray copy;
-    if (!data) {
+    const char* data = nullptr;
+    if (map != MAP_FAILED) {
+        data = static_cast<const char*>(map);
+    } else {
         copy = file.readAll();
-        data = reinterpret_cast<const uchar*>(copy.constData());
+        data = copy.constData();
     }
-    const bool ok = recoverJournalBytes(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size), doc,
-                                        summary, error);
+    const bool ok = recoverJournalBytes(data, static_cast<std::size_t>(size), doc, summary, error);
+    if (map != MAP_FAILED)
+        ::munmap(map, static_cast<std::size_t>(size));
     if (!ok && error)
         *error = QStringLiteral("%1: %2").arg(QFileInfo(journalPath).fileName(), *error);
     return ok;
