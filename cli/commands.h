@@ -15,6 +15,7 @@ int runRender(const QStringList& args);
 int runRecord(const QStringList& args);
 int runPlay(const QStringList& args);
 int runExport(const QStringList& args);
+int runRecover(const QStringList& args);
 
 void printError(const QString& message);
 int usageError(const QString& message);

@@ -19,7 +19,8 @@ int usageError(const QString& message)
                "       mirvane-cli render FILE.lec --board N [--frame F] [--size WxH] OUT.png\n"
                "       mirvane-cli export FILE.lec OUT.swf\n"
                "       mirvane-cli record OUT.lec --seconds N\n"
-               "       mirvane-cli play FILE.lec [--board N]\n",
+               "       mirvane-cli play FILE.lec [--board N]\n"
+               "       mirvane-cli recover JOURNAL OUT.lec\n",
                stderr);
     return EXIT_USAGE;
 }
@@ -45,5 +46,7 @@ int main(int argc, char** argv)
         return mirvane::cli::runRecord(args);
     if (command == QLatin1String("play"))
         return mirvane::cli::runPlay(args);
+    if (command == QLatin1String("recover"))
+        return mirvane::cli::runRecover(args);
     return mirvane::cli::usageError(QStringLiteral("unknown command '%1'").arg(command));
 }

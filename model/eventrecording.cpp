@@ -7,6 +7,7 @@
 
 #include "audio/audiomanager.h"
 #include "model/documenthost.h"
+#include "model/journal/lecturejournal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -178,6 +179,7 @@ bool CScribbleDoc::recordPoint(int board, int phase, int x, int y, int kindOverr
 {
     if (board < 0 || board >= boardCount)
         return false;
+    const JournalHook journalHook(journal, board);
     Board& events = boards[static_cast<std::size_t>(board)];
     const bool down = phase == EVENTPHASE_DOWN;
 
@@ -335,6 +337,7 @@ bool CScribbleDoc::undoInCurrentFrame(int board)
 {
     if (transportState != DOCSTATE_STOP || !canEdit(board))
         return false;
+    const JournalHook journalHook(journal, board);
     Board& events = boards[static_cast<std::size_t>(board)];
     const int p = boardPosition[static_cast<std::size_t>(board)];
     int e = events.count() - 1;
@@ -358,6 +361,7 @@ void CScribbleDoc::killFromCurrentFrame(int board)
 {
     if (transportState != DOCSTATE_STOP || board < 0 || board >= boardCount)
         return;
+    const JournalHook journalHook(journal, board);
     const int p = boardPosition[static_cast<std::size_t>(board)];
     const int soundBefore = audio->boardChunkCount();
     audio->truncate(p);

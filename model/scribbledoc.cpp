@@ -7,6 +7,7 @@
 #include "model/documenthost.h"
 #include "model/heartbeat.h"
 #include "model/iodevicestream.h"
+#include "model/journal/lecturejournal.h"
 #include "model/lecturefile.h"
 
 #include <QFile>
@@ -117,6 +118,9 @@ bool CScribbleDoc::onSaveDocument(const QString& path, QString* error)
     host_.setModified(false);
     title = QFileInfo(path).fileName();
     this->path = path;
+    // What was journaled is in the file now: the journal starts again on it.
+    if (journal)
+        journal->restart();
     return true;
 }
 
@@ -185,15 +189,24 @@ bool CScribbleDoc::deleteBoard(BoardWindow& closing)
         if (closing.boardIndex() == before)
             return false;  // no window showed the next board; keep the numbering whole
     }
-    boardCount -= 1;
+    dropLastBoard();
     host_.setModified(true);
     return true;
+}
+
+void CScribbleDoc::dropLastBoard()
+{
+    boardCount -= 1;
+    if (journal)
+        journal->noteBoardDropped();
 }
 
 bool CScribbleDoc::swapBoards(int b, BoardWindow* runner)
 {
     if (b < 0 || b + 1 >= boardCount)
         return false;
+    if (journal)
+        journal->noteSwap(b);
     audio->swapBoardTags(b, b + 1);
     audio->selectBoard(b + 1);
     focusBoard = b + 1;
@@ -208,16 +221,26 @@ bool CScribbleDoc::insertBoard(int b)
 {
     if (boardCount >= MAX_BOARDS || b < 0 || b >= boardCount)
         return false;
+    if (journal)
+        journal->noteInsert(b);
     nextViewBoard = boardCount;
-    boardCount += 1;
+    appendEmptyBoard();
     insertAt = b + 1;
-    // A deleted board's sound stays under its last number, the one the new
-    // board takes now: the new board starts without it.
-    audio->selectBoard(nextViewBoard);
-    audio->truncate(0);
     host_.setModified(true);
     host_.createBoardWindow();
     host_.updateAllWindows();
+    return true;
+}
+
+bool CScribbleDoc::appendEmptyBoard()
+{
+    if (boardCount >= MAX_BOARDS)
+        return false;
+    boardCount += 1;
+    // A deleted board's sound stays under its last number, the one the new
+    // board takes now: the new board starts without it.
+    audio->selectBoard(boardCount - 1);
+    audio->truncate(0);
     return true;
 }
 

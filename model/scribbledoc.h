@@ -20,6 +20,7 @@ class AudioManager;
 class BoardWindow;
 class DocumentHost;
 class Heartbeat;
+class LectureJournal;
 class WaveBackend;
 
 constexpr int MAX_BOARDS = 100;
@@ -67,6 +68,10 @@ public:
     bool swapBoards(int b, BoardWindow* runner);
     bool insertBoard(int b);
     void openBoardWindows();
+    // The document's part of inserting and deleting: an empty board after the
+    // last (false at 100 boards), and the last one dropping out.
+    bool appendEmptyBoard();
+    void dropLastBoard();
 
     // Drawing (eventrecording.cpp). The store must have the edited board
     // selected: its length is the frame that new Events are stamped with.
@@ -150,6 +155,9 @@ public:
     QString title = QStringLiteral("Untitled");
     // The lecture's file once opened or saved; empty before.
     QString path;
+
+    // The lecture's recovery journal, told of every change; set by the journal.
+    LectureJournal* journal = nullptr;
 
 private:
     static void onTimer();

@@ -1,0 +1,524 @@
+#include "model/journal/journalrecovery.h"
+
+#include "audio/audiomanager.h"
+#include "model/journal/basefile.h"
+#include "model/journal/journalformat.h"
+#include "model/journal/recoveryfolder.h"
+#include "model/scribbledoc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLockFile>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <sys/mman.h>
+
+namespace mirvane {
+
+using namespace journal;
+
+namespace {
+
+// Checking the frames' checksums is as much work as replaying them: for a
+// large journal a second thread checks ahead while this one replays.
+class FrameChecker {
+public:
+    FrameChecker(const char* data, std::size_t size, std::size_t from) : data_(data)
+    {
+        for (std::size_t at = from;;) {
+            const std::uint32_t body = plausibleFrame(data, size, at);
+            if (body == 0)
+                break;
+            frames_.push_back({at, body});
+            at += FRAME_BYTES + body;
+        }
+        if (size - from >= kThreadFrom)
+            thread_ = std::thread([this] { checkAll(); });
+        else
+            checkAll();
+    }
+    ~FrameChecker()
+    {
+        stop_.store(true, std::memory_order_relaxed);
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // Record i, once it is known to be intact; false past the last intact one.
+    bool record(std::size_t i, Record& out)
+    {
+        if (i >= frames_.size())
+            return false;
+        // Acquire: pairs with the checker's release, after which frame i's
+        // verdict is final. The frames themselves are never written.
+        std::size_t known = checked_.load(std::memory_order_acquire);
+        while (known <= i && !finished_.load(std::memory_order_acquire)) {
+            checked_.wait(known, std::memory_order_acquire);
+            known = checked_.load(std::memory_order_acquire);
+        }
+        if (known <= i)
+            return false;
+        out = recordOf(data_ + frames_[i].at, frames_[i].body);
+        return true;
+    }
+    std::size_t endOf(std::size_t i) const { return frames_[i].at + FRAME_BYTES + frames_[i].body; }
+
+private:
+    static constexpr std::size_t kThreadFrom = 4u << 20;
+    struct Frame {
+        std::size_t at;
+        std::uint32_t body;
+    };
+
+    void checkAll()
+    {
+        std::size_t i = 0;
+        for (; i < frames_.size() && !stop_.load(std::memory_order_relaxed); ++i) {
+            if (!frameIntact(data_ + frames_[i].at, frames_[i].body))
+                break;
+            // Release in steps, so the reader wakes a few times, not per frame.
+            if (i % 64 == 63) {
+                checked_.store(i + 1, std::memory_order_release);
+                checked_.notify_all();
+            }
+        }
+        checked_.store(i, std::memory_order_release);
+        finished_.store(true, std::memory_order_release);
+        checked_.notify_all();
+    }
+
+    const char* data_;
+    std::vector<Frame> frames_;
+    std::atomic<std::size_t> checked_{0};
+    std::atomic<bool> finished_{false};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+struct BaseRecord {
+    bool hasFile = false;
+    FileIdentity id;
+    int boardCount = 1;
+    std::array<std::int32_t, MAX_BOARDS> events{};
+    std::array<std::int32_t, MAX_BOARDS> sound{};
+    QString title;
+    QString path;
+};
+
+bool parseBase(const Record& rec, BaseRecord& base)
+{
+    FieldReader r(rec.payload, rec.size);
+    base.hasFile = r.i32() != 0;
+    base.id.exists = base.hasFile;
+    base.id.size = r.i64();
+    base.id.mtimeNs = r.i64();
+    base.id.crc = r.u32();
+    base.boardCount = r.i32();
+    for (auto& n : base.events)
+        n = r.i32();
+    for (auto& n : base.sound)
+        n = r.i32();
+    base.title = r.text();
+    base.path = r.text();
+    if (r.failed() || r.left() != 0 || base.boardCount < 1 || base.boardCount > MAX_BOARDS)
+        return false;
+    return std::all_of(base.events.begin(), base.events.end(), [](int n) { return n >= 0; })
+           && std::all_of(base.sound.begin(), base.sound.end(), [](int n) { return n >= 0; });
+}
+
+// Replays records onto a document. Indices in the journal count from the
+// base's first Event and frame; when the base could not be used, the base's
+// part of every board is missing and the offsets shift the indices onto what
+// the journal itself brought.
+class Replayer {
+public:
+    Replayer(CScribbleDoc& doc, const BaseRecord& base, bool onBase) : doc_(doc)
+    {
+        if (!onBase) {
+            events_ = base.events;
+            sound_ = base.sound;
+        }
+        title = base.title;
+        path = base.path;
+    }
+
+    bool apply(const Record& rec)
+    {
+        FieldReader r(rec.payload, rec.size);
+        bool ok = false;
+        switch (rec.type) {
+        case RecordType::Name:
+            title = r.text();
+            path = r.text();
+            ok = true;
+            break;
+        case RecordType::Events:
+            ok = events(r);
+            break;
+        case RecordType::Picture:
+            ok = picture(r);
+            break;
+        case RecordType::Sound:
+            ok = sound(r);
+            break;
+        case RecordType::CutEvents:
+            ok = cutEvents(r);
+            break;
+        case RecordType::CutSound:
+            ok = cutSound(r);
+            break;
+        case RecordType::Swap:
+            ok = swap(r);
+            break;
+        case RecordType::Insert:
+            ok = insert(r);
+            break;
+        case RecordType::DropBoard:
+            ok = drop(r);
+            break;
+        case RecordType::Base:
+            break;
+        }
+        return ok && !r.failed() && r.left() == 0;
+    }
+
+    QString title;
+    QString path;
+
+private:
+    bool boardInUse(int b) const { return b >= 0 && b < doc_.boardCount; }
+    Board& board(int b) { return doc_.boards[static_cast<std::size_t>(b)]; }
+    std::int32_t& offset(std::array<std::int32_t, MAX_BOARDS>& a, int b) { return a[static_cast<std::size_t>(b)]; }
+
+    // The next Event of board b must carry the index the journal gave it.
+    bool continues(int b, std::int32_t index)
+    {
+        return static_cast<std::int64_t>(index) == static_cast<std::int64_t>(offset(events_, b)) + board(b).count();
+    }
+
+    bool events(FieldReader& r)
+    {
+        const int b = r.i32();
+        const std::int32_t first = r.i32();
+        const std::int32_t count = r.i32();
+        if (!boardInUse(b) || count < 0 || static_cast<std::size_t>(count) * 24 != r.left() || !continues(b, first))
+            return false;
+        for (std::int32_t i = 0; i < count; ++i) {
+            Event e;
+            e.frame = r.i32();
+            e.x = r.i32();
+            e.y = r.i32();
+            e.color = r.i32();
+            e.kind = r.i32();
+            e.phase = r.i32();
+            // Pictures come in records of their own, with their file.
+            if (e.holdsPicture())
+                return false;
+            board(b).append(e);
+        }
+        return true;
+    }
+
+    bool picture(FieldReader& r)
+    {
+        const int b = r.i32();
+        const std::int32_t index = r.i32();
+        Event e;
+        e.frame = r.i32();
+        e.x = r.i32();
+        e.y = r.i32();
+        e.color = r.i32();
+        e.kind = r.i32();
+        e.phase = r.i32();
+        e.width = r.i32();
+        e.height = r.i32();
+        const std::uint32_t n = r.u32();
+        const char* bytes = r.bytes(n);
+        if (!bytes || !boardInUse(b) || !e.holdsPicture() || !continues(b, index))
+            return false;
+        // As the lecture file's reader: the board's copy owns the picture.
+        e.setImage(std::make_shared<QImage>(
+            QImage::fromData(reinterpret_cast<const uchar*>(bytes), static_cast<int>(n), "BMP")));
+        board(b).append(e);
+        e.releaseImage();
+        return true;
+    }
+
+    bool sound(FieldReader& r)
+    {
+        const int b = r.i32();
+        const std::int32_t first = r.i32();
+        const std::int32_t count = r.i32();
+        if (b < 0 || b >= MAX_BOARDS || count < 0
+            || static_cast<std::size_t>(count) * CHUNK_BYTES != r.left())
+            return false;
+        AudioManager& audio = *doc_.audio;
+        if (audio.getCurrentBoard() != b)
+            audio.selectBoard(b);
+        for (std::int32_t i = 0; i < count; ++i) {
+            const int index = audio.boardChunkCount();
+            if (static_cast<std::int64_t>(first) + i != static_cast<std::int64_t>(offset(sound_, b)) + index)
+                return false;
+            const char* samples = r.bytes(CHUNK_BYTES);
+            // The record's samples need not be aligned for 16-bit access;
+            // most are, and those go in without a copy.
+            const std::int16_t* aligned = chunk_;
+            if (reinterpret_cast<std::uintptr_t>(samples) % alignof(std::int16_t) == 0)
+                aligned = reinterpret_cast<const std::int16_t*>(samples);
+            else
+                std::memcpy(chunk_, samples, CHUNK_BYTES);
+            audio.serviceBuffers();
+            audio.processChunk(aligned, index);
+            if (audio.boardChunkCount() == index)
+                return false;  // the store is full: the live one held no more either
+        }
+        return true;
+    }
+
+    bool cutEvents(FieldReader& r)
+    {
+        const int b = r.i32();
+        const std::int32_t keep = r.i32();
+        if (!boardInUse(b) || keep < 0)
+            return false;
+        std::int32_t& off = offset(events_, b);
+        if (keep < off)
+            off = keep;  // the cut reaches into the base's part, which is gone anyway
+        const int local = keep - off;
+        if (local > board(b).count())
+            return false;
+        board(b).removeRun(local, board(b).count() - local);
+        return true;
+    }
+
+    bool cutSound(FieldReader& r)
+    {
+        const int b = r.i32();
+        const std::int32_t keep = r.i32();
+        if (b < 0 || b >= MAX_BOARDS || keep < 0)
+            return false;
+        AudioManager& audio = *doc_.audio;
+        if (audio.getCurrentBoard() != b)
+            audio.selectBoard(b);
+        std::int32_t& off = offset(sound_, b);
+        if (keep < off)
+            off = keep;
+        return audio.truncate(keep - off);
+    }
+
+    bool swap(FieldReader& r)
+    {
+        const int b = r.i32();
+        if (b < 0 || b + 1 >= doc_.boardCount || !doc_.swapBoards(b, nullptr))
+            return false;
+        std::swap(offset(events_, b), offset(events_, b + 1));
+        std::swap(offset(sound_, b), offset(sound_, b + 1));
+        return true;
+    }
+
+    bool insert(FieldReader& r)
+    {
+        const int b = r.i32();
+        if (b < 0 || b >= doc_.boardCount || doc_.boardCount >= MAX_BOARDS)
+            return false;
+        const int added = doc_.boardCount;
+        offset(events_, added) = 0;
+        offset(sound_, added) = 0;
+        return doc_.appendEmptyBoard();
+    }
+
+    bool drop(FieldReader& r)
+    {
+        const std::int32_t remaining = r.i32();
+        if (doc_.boardCount < 2 || remaining != doc_.boardCount - 1
+            || !board(doc_.boardCount - 1).isEmpty())
+            return false;
+        doc_.dropLastBoard();
+        return true;
+    }
+
+    CScribbleDoc& doc_;
+    std::array<std::int32_t, MAX_BOARDS> events_{};
+    std::array<std::int32_t, MAX_BOARDS> sound_{};
+    std::int16_t chunk_[CHUNK_SAMPLES] = {};
+};
+
+void summarize(CScribbleDoc& doc, RecoverySummary& s)
+{
+    s.boards = doc.boardCount;
+    const AudioManager& audio = *doc.audio;
+    s.soundFrames = 0;
+    for (int slot = 0; slot < audio.getHighestChunk(); ++slot) {
+        const int tag = audio.chunkBoardTag(slot);
+        if (tag >= 0 && tag < doc.boardCount)
+            ++s.soundFrames;
+    }
+    s.drawingActions = 0;
+    for (int b = 0; b < doc.boardCount; ++b)
+        for (const Event& e : doc.boards[static_cast<std::size_t>(b)])
+            s.drawingActions += e.kind == EVENTKIND_ENDMARK ? 1 : 0;
+}
+
+// The document as after opening a file: the first key opens the board
+// windows, every board at its end.
+void settle(CScribbleDoc& doc)
+{
+    doc.audio->selectBoard(0);
+    doc.boardPosition.fill(0);
+    doc.nextViewBoard = 0;
+    doc.insertAt = -1;
+    doc.focusBoard = -1;
+    doc.focusView = nullptr;
+    doc.justLoaded = true;
+    doc.loading = true;
+    doc.initPens();
+}
+
+QString describeBaseProblem(const BaseRecord& base, const FileIdentity& now)
+{
+    const QString name = QDir::toNativeSeparators(base.path);
+    if (!now.exists)
+        return QStringLiteral("The lecture file %1 is gone, so only the work since it was last saved "
+                              "came back, as a new lecture.")
+            .arg(name);
+    return QStringLiteral("The lecture file %1 has changed since, so only the work since it was last "
+                          "saved came back, as a new lecture.")
+        .arg(name);
+}
+
+}  // namespace
+
+bool recoverJournalBytes(const char* data, std::size_t size, CScribbleDoc& doc, RecoverySummary* summary,
+                         QString* error, bool useBase)
+{
+    auto refuse = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    RecordReader reader(data, size);
+    if (!reader.headerError().isEmpty())
+        return refuse(reader.headerError());
+    Record rec;
+    BaseRecord base;
+    if (!reader.next(rec) || rec.type != RecordType::Base || !parseBase(rec, base))
+        return refuse(QStringLiteral("the journal ends before its lecture is described"));
+
+    RecoverySummary s;
+    s.basePath = base.hasFile ? base.path : QString();
+    bool onBase = false;
+    if (base.hasFile && useBase) {
+        const FileIdentity now = identifyFile(base.path);
+        if (now == base.id) {
+            QString why;
+            onBase = doc.onOpenDocument(base.path, &why);
+            if (!onBase)
+                s.message = QStringLiteral("The lecture file could not be read (%1), so only the work since "
+                                           "it was last saved came back, as a new lecture.")
+                                .arg(why);
+        } else {
+            s.message = describeBaseProblem(base, now);
+        }
+    } else if (base.hasFile) {
+        s.message = describeBaseProblem(base, FileIdentity{});
+    }
+    if (!onBase) {
+        doc.onNewDocument();
+        while (doc.boardCount < base.boardCount)
+            doc.appendEmptyBoard();
+    }
+
+    Replayer replay(doc, base, onBase);
+    s.records = 1;
+    std::size_t validBytes = reader.validBytes();
+    FrameChecker frames(data, size, validBytes);
+    for (std::size_t i = 0; frames.record(i, rec); ++i) {
+        validBytes = frames.endOf(i);
+        if (!replay.apply(rec)) {
+            const QString note = QStringLiteral("Part of the journal could not be used; the lecture came back "
+                                                "as it was before that point.");
+            s.message = s.message.isEmpty() ? note : s.message + QLatin1Char(' ') + note;
+            break;
+        }
+        ++s.records;
+    }
+    s.validBytes = validBytes;
+    s.fileBytes = size;
+    settle(doc);
+    doc.title = replay.title;
+    // A changed or missing file is not ours to overwrite.
+    doc.path = onBase ? base.path : QString();
+    s.title = doc.title;
+    s.baseUsed = onBase;
+    summarize(doc, s);
+    if (summary)
+        *summary = s;
+    return true;
+}
+
+bool recoverJournal(const QString& journalPath, CScribbleDoc& doc, RecoverySummary* summary, QString* error)
+{
+    QFile file(journalPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Could not open %1: %2").arg(journalPath, file.errorString());
+        return false;
+    }
+    const qint64 size = file.size();
+    if (size == 0)
+        return recoverJournalBytes("", 0, doc, summary, error);
+    // Mapped, not read: a two-hour journal is as large as its lecture. Read
+    // ahead in one go, since every page is needed.
+    void* map = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0);
+    QByteArray copy;
+    const char* data = nullptr;
+    if (map != MAP_FAILED) {
+        data = static_cast<const char*>(map);
+    } else {
+        copy = file.readAll();
+        data = copy.constData();
+    }
+    const bool ok = recoverJournalBytes(data, static_cast<std::size_t>(size), doc, summary, error);
+    if (map != MAP_FAILED)
+        ::munmap(map, static_cast<std::size_t>(size));
+    if (!ok && error)
+        *error = QStringLiteral("%1: %2").arg(QFileInfo(journalPath).fileName(), *error);
+    return ok;
+}
+
+QStringList findOrphanJournals(const QString& folder)
+{
+    const QDir dir(folder.isEmpty() ? recoveryFolder() : folder);
+    const QFileInfoList files =
+        dir.entryInfoList({QStringLiteral("*") + QLatin1String(JOURNAL_SUFFIX)}, QDir::Files, QDir::Time | QDir::Reversed);
+    QStringList orphans;
+    for (const QFileInfo& f : files) {
+        QLockFile lock(lockPathOf(f.absoluteFilePath()));
+        // Only a lock whose program is gone counts as stale, never an old one.
+        lock.setStaleLockTime(0);
+        if (lock.tryLock(0)) {
+            lock.unlock();
+            orphans.append(f.absoluteFilePath());
+        }
+    }
+    return orphans;
+}
+
+bool deleteJournal(const QString& journalPath)
+{
+    const bool removed = QFile::remove(journalPath);
+    QFile::remove(lockPathOf(journalPath));
+    return removed;
+}
+
+}  // namespace mirvane

@@ -1,0 +1,285 @@
+#include "model/journal/journalwriter.h"
+
+#include "model/journal/basefile.h"
+#include "model/journal/journalformat.h"
+#include "model/journal/recoveryfolder.h"
+#include "model/lecturefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace mirvane::journal {
+
+namespace {
+
+// Sound for about four minutes: a worker that far behind is stuck on its disk,
+// and the interface must not pile up memory waiting for it.
+constexpr std::size_t kQueueLimit = 64u << 20;
+constexpr auto kSyncInterval = std::chrono::milliseconds(200);
+
+QString systemError(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+void syncFolder(const QString& folder)
+{
+    // The new file's name must survive a power cut as well as its bytes.
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+}  // namespace
+
+QByteArray basePayload(const BaseSpec& base, bool hasFile, std::int64_t size, std::int64_t mtimeNs,
+                       std::uint32_t crc)
+{
+    QByteArray out;
+    FieldWriter w(out);
+    w.i32(hasFile ? 1 : 0);
+    w.i64(size);
+    w.i64(mtimeNs);
+    w.u32(crc);
+    w.i32(base.boardCount);
+    for (const std::int32_t n : base.events)
+        w.i32(n);
+    for (const std::int32_t n : base.sound)
+        w.i32(n);
+    w.text(base.title);
+    w.text(base.path);
+    return out;
+}
+
+JournalWriter::JournalWriter(const QString& path, BaseSpec base)
+    : path_(path), base_(std::move(base)), thread_([this] { run(); })
+{
+}
+
+JournalWriter::~JournalWriter()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void JournalWriter::enqueue(Item item, std::size_t cost)
+{
+    if (failed())
+        return;
+    bool wasEmpty = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (queuedBytes_ + cost > kQueueLimit) {
+            // Dropping a record would leave a journal that recovers to
+            // something never shown; better none from here on.
+            if (reason_.isEmpty())
+                reason_ = QStringLiteral("the disk does not keep up with the lecture");
+            failed_.store(true, std::memory_order_release);
+            return;
+        }
+        wasEmpty = queue_.empty();
+        queue_.push_back(std::move(item));
+        queuedBytes_ += cost;
+        ++submitted_;
+    }
+    if (wasEmpty)
+        wake_.notify_one();
+}
+
+void JournalWriter::submit(QByteArray records)
+{
+    const auto cost = static_cast<std::size_t>(records.size());
+    Item item;
+    item.bytes = std::move(records);
+    enqueue(std::move(item), cost);
+}
+
+void JournalWriter::submitPicture(PictureItem picture)
+{
+    const auto cost = static_cast<std::size_t>(picture.image.sizeInBytes());
+    Item item;
+    item.picture = std::move(picture);
+    item.isPicture = true;
+    enqueue(std::move(item), cost);
+}
+
+void JournalWriter::discard()
+{
+    {
+        std::lock_guard lock(mutex_);
+        discard_ = true;
+        stop_ = true;
+    }
+    wake_.notify_one();
+}
+
+bool JournalWriter::waitUntilWritten(int timeoutMs)
+{
+    std::unique_lock lock(mutex_);
+    const std::uint64_t target = submitted_;
+    hurry_ = true;
+    wake_.notify_one();
+    return written_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [&] { return done_ >= target || failed(); })
+           && !failed();
+}
+
+QString JournalWriter::reason() const
+{
+    std::lock_guard lock(mutex_);
+    return reason_;
+}
+
+void JournalWriter::fail(const QString& reason)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (reason_.isEmpty())
+            reason_ = reason;
+    }
+    // Release: the reason is stored before anyone sees the flag.
+    failed_.store(true, std::memory_order_release);
+    written_.notify_all();
+}
+
+bool JournalWriter::writeAll(const char* p, std::size_t n)
+{
+    while (n > 0) {
+        const ssize_t done = ::write(fd_, p, n);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0) {
+            fail(QStringLiteral("cannot write %1: %2").arg(path_, systemError(done < 0 ? errno : ENOSPC)));
+            return false;
+        }
+        p += done;
+        n -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+bool JournalWriter::writeItem(const Item& item)
+{
+    if (!item.isPicture)
+        return writeAll(item.bytes.constData(), static_cast<std::size_t>(item.bytes.size()));
+    QByteArray bmp = encodePicture(item.picture.image.isNull() ? nullptr : &item.picture.image);
+    // A picture too big for one record is kept as an empty one, as a picture
+    // that does not decode would be.
+    if (static_cast<std::size_t>(bmp.size()) > MAX_BODY_BYTES - 64)
+        bmp.clear();
+    QByteArray out;
+    const std::size_t start = beginRecord(out, RecordType::Picture);
+    FieldWriter w(out);
+    w.i32(item.picture.board);
+    w.i32(item.picture.index);
+    for (const std::int32_t f : item.picture.fields)
+        w.i32(f);
+    w.u32(static_cast<std::uint32_t>(bmp.size()));
+    w.bytes(bmp.constData(), static_cast<std::size_t>(bmp.size()));
+    finishRecord(out, start);
+    return writeAll(out.constData(), static_cast<std::size_t>(out.size()));
+}
+
+bool JournalWriter::open()
+{
+    const QString folder = QFileInfo(path_).absolutePath();
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+        fail(QStringLiteral("cannot make the folder %1").arg(folder));
+        return false;
+    }
+    fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        fail(QStringLiteral("cannot create %1: %2").arg(path_, systemError(errno)));
+        return false;
+    }
+    const FileIdentity id = identifyFile(base_.path);
+    QByteArray out = fileHeader();
+    const std::size_t start = beginRecord(out, RecordType::Base);
+    out.append(basePayload(base_, id.exists, id.size, id.mtimeNs, id.crc));
+    finishRecord(out, start);
+    if (!writeAll(out.constData(), static_cast<std::size_t>(out.size())))
+        return false;
+    if (::fdatasync(fd_) != 0) {
+        fail(QStringLiteral("cannot sync %1: %2").arg(path_, systemError(errno)));
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+void JournalWriter::run()
+{
+    // The lock lives on this thread with the file: held while the program
+    // runs, left stale by a crash, which is how a later start tells the two apart.
+    const QString folder = QFileInfo(path_).absolutePath();
+    QDir().mkpath(folder);
+    QLockFile lock(lockPathOf(path_));
+    lock.setStaleLockTime(0);
+    bool ok = false;
+    if (!lock.tryLock(0))
+        fail(QStringLiteral("cannot lock %1").arg(lockPathOf(path_)));
+    else
+        ok = open();
+
+    auto lastSync = std::chrono::steady_clock::time_point{};
+    std::deque<Item> batch;
+    std::unique_lock guard(mutex_);
+    for (;;) {
+        wake_.wait(guard, [&] { return stop_ || !queue_.empty(); });
+        if (!stop_ && !hurry_)
+            // Gather for a moment after a sync, so a busy lecture costs a few
+            // syncs a second rather than one per tick.
+            wake_.wait_until(guard, lastSync + kSyncInterval, [&] { return stop_ || hurry_; });
+        hurry_ = false;
+        batch.swap(queue_);
+        queuedBytes_ = 0;
+        const std::uint64_t upTo = submitted_;
+        guard.unlock();
+
+        bool wrote = false;
+        for (const Item& item : batch) {
+            if (!ok || failed())
+                break;
+            ok = writeItem(item);
+            wrote = true;
+        }
+        batch.clear();
+        if (ok && wrote && !failed() && ::fdatasync(fd_) != 0) {
+            fail(QStringLiteral("cannot sync %1: %2").arg(path_, systemError(errno)));
+            ok = false;
+        }
+        lastSync = std::chrono::steady_clock::now();
+
+        guard.lock();
+        done_ = upTo;
+        written_.notify_all();
+        if (stop_ && queue_.empty())
+            break;
+    }
+    const bool remove = discard_;
+    guard.unlock();
+
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (remove)
+        QFile::remove(path_);
+    if (lock.isLocked())
+        lock.unlock();
+    finished_.store(true, std::memory_order_release);
+}
+
+}  // namespace mirvane::journal

@@ -1,0 +1,106 @@
+#pragma once
+
+// The worker thread behind one journal file. The interface thread hands it
+// finished records (or a picture to encode) and never waits for it: no file
+// I/O, no sync and no encoding happen on the caller's thread. The worker
+// writes what has gathered and fdatasync()s it, at most five times a second
+// and at once when it has been idle, so a change is on disk well within a
+// second. Any failure turns the journal off with a reason; nothing is ever
+// thrown at the caller.
+
+#include "model/scribbledoc.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace mirvane::journal {
+
+// What the journal starts from, for its first record.
+struct BaseSpec {
+    QString title;
+    QString path;  // the file the lecture was opened from or saved to; empty for none
+    int boardCount = 1;
+    std::array<std::int32_t, MAX_BOARDS> events{};  // per board in use
+    std::array<std::int32_t, MAX_BOARDS> sound{};   // frames per board number
+};
+
+// A picture Event, framed by the worker once it has the BMP file.
+struct PictureItem {
+    std::int32_t board = 0;
+    std::int32_t index = 0;
+    std::array<std::int32_t, 8> fields{};  // frame, x, y, color, kind, phase, width, height
+    QImage image;                          // shared, read-only on both threads
+};
+
+// Writes the Base record's payload (the identity filled in by the worker).
+QByteArray basePayload(const BaseSpec& base, bool hasFile, std::int64_t size, std::int64_t mtimeNs,
+                       std::uint32_t crc);
+
+class JournalWriter {
+public:
+    // Starts the worker on a new file at path (its folder is made if missing).
+    JournalWriter(const QString& path, BaseSpec base);
+    // Writes out what is queued, syncs, closes and releases the lock; the file
+    // stays (or goes, after discard()).
+    ~JournalWriter();
+    JournalWriter(const JournalWriter&) = delete;
+    JournalWriter& operator=(const JournalWriter&) = delete;
+
+    void submit(QByteArray records);
+    void submitPicture(PictureItem item);
+    // The file and its lock are removed when the worker ends; returns at once.
+    void discard();
+    // Blocks until everything submitted so far is written and synced, the
+    // journal failed, or the time is up. For tests and for leaving a program.
+    bool waitUntilWritten(int timeoutMs);
+    bool hasFinished() const { return finished_.load(std::memory_order_acquire); }
+
+    // Acquire: pairs with the worker's release after it stored the reason.
+    bool failed() const { return failed_.load(std::memory_order_acquire); }
+    QString reason() const;
+    const QString& path() const { return path_; }
+
+private:
+    struct Item {
+        QByteArray bytes;
+        PictureItem picture;
+        bool isPicture = false;
+    };
+
+    void run();
+    bool open();
+    bool writeAll(const char* p, std::size_t n);
+    bool writeItem(const Item& item);
+    void fail(const QString& reason);
+    void enqueue(Item item, std::size_t cost);
+
+    const QString path_;
+    const BaseSpec base_;
+    int fd_ = -1;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable written_;
+    std::deque<Item> queue_;
+    std::size_t queuedBytes_ = 0;
+    std::uint64_t submitted_ = 0;  // items handed over
+    std::uint64_t done_ = 0;       // items written and synced (or dropped after a failure)
+    bool stop_ = false;
+    bool discard_ = false;
+    bool hurry_ = false;
+    QString reason_;
+    std::atomic<bool> failed_{false};
+    std::atomic<bool> finished_{false};
+    std::thread thread_;
+};
+
+}  // namespace mirvane::journal

@@ -1,0 +1,321 @@
+#include "model/journal/lecturejournal.h"
+
+#include "audio/audiomanager.h"
+#include "model/journal/journalformat.h"
+#include "model/journal/journalwriter.h"
+#include "model/journal/recoveryfolder.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+
+namespace mirvane {
+
+using namespace journal;
+
+LectureJournal::LectureJournal(CScribbleDoc& doc, const QString& folder)
+    : doc_(doc), folder_(folder.isEmpty() ? recoveryFolder() : folder)
+{
+    doc_.journal = this;
+    start();
+}
+
+LectureJournal::~LectureJournal()
+{
+    if (doc_.journal == this)
+        doc_.journal = nullptr;
+    writer_.reset();
+    retired_.clear();
+}
+
+void LectureJournal::start()
+{
+    BaseSpec base;
+    base.title = doc_.title;
+    base.path = doc_.path;
+    base.boardCount = doc_.boardCount;
+    for (int b = 0; b < MAX_BOARDS; ++b)
+        base.events[static_cast<std::size_t>(b)] = doc_.boards[static_cast<std::size_t>(b)].count();
+    // Frames per board number, from the tags: the store cannot say how long a
+    // board is without selecting it, which would stop a recording.
+    const AudioManager& audio = *doc_.audio;
+    const int highest = audio.getHighestChunk();
+    for (int slot = 0; slot < highest; ++slot) {
+        const int tag = audio.chunkBoardTag(slot);
+        if (tag >= 0 && tag < MAX_BOARDS)
+            base.sound[static_cast<std::size_t>(tag)] += 1;
+    }
+    std::copy(base.events.begin(), base.events.end(), events_.begin());
+    std::copy(base.sound.begin(), base.sound.end(), sound_.begin());
+    lastBoard_ = audio.getCurrentBoard();
+    title_ = doc_.title;
+    path_ = doc_.path;
+    writer_ = std::make_unique<JournalWriter>(newJournalPath(folder_), std::move(base));
+}
+
+bool LectureJournal::recording() const
+{
+    return writer_ && !writer_->failed();
+}
+
+void LectureJournal::submit(QByteArray&& records)
+{
+    if (!records.isEmpty())
+        writer_->submit(std::move(records));
+}
+
+void LectureJournal::tick()
+{
+    // Writers of earlier journals that have ended can go without waiting.
+    std::erase_if(retired_, [](const auto& w) { return w->hasFinished(); });
+    if (recording())
+        syncAll();
+}
+
+void LectureJournal::noteChanged(int board)
+{
+    if (!recording())
+        return;
+    // Sound first: an Event's frame never runs ahead of the journaled sound.
+    syncSound();
+    syncEvents(board);
+}
+
+void LectureJournal::noteSwap(int b)
+{
+    if (!recording())
+        return;
+    syncAll();
+    QByteArray out;
+    const std::size_t start = beginRecord(out, RecordType::Swap);
+    FieldWriter(out).i32(b);
+    finishRecord(out, start);
+    submit(std::move(out));
+    std::swap(events_[static_cast<std::size_t>(b)], events_[static_cast<std::size_t>(b + 1)]);
+    std::swap(sound_[static_cast<std::size_t>(b)], sound_[static_cast<std::size_t>(b + 1)]);
+}
+
+void LectureJournal::noteInsert(int b)
+{
+    if (!recording())
+        return;
+    syncAll();
+    QByteArray out;
+    const std::size_t start = beginRecord(out, RecordType::Insert);
+    FieldWriter(out).i32(b);
+    finishRecord(out, start);
+    submit(std::move(out));
+    // The new board takes the next free number, and its sound starts empty.
+    const auto added = static_cast<std::size_t>(doc_.boardCount);
+    events_[added] = 0;
+    sound_[added] = 0;
+}
+
+void LectureJournal::noteBoardDropped()
+{
+    if (!recording())
+        return;
+    QByteArray out;
+    const std::size_t start = beginRecord(out, RecordType::DropBoard);
+    FieldWriter(out).i32(doc_.boardCount);
+    finishRecord(out, start);
+    submit(std::move(out));
+}
+
+void LectureJournal::restart()
+{
+    if (writer_) {
+        writer_->discard();
+        retired_.push_back(std::move(writer_));
+    }
+    start();
+}
+
+void LectureJournal::discard()
+{
+    if (!writer_)
+        return;
+    writer_->discard();
+    retired_.push_back(std::move(writer_));
+}
+
+bool LectureJournal::isOn() const
+{
+    return recording();
+}
+
+QString LectureJournal::offReason() const
+{
+    if (!writer_)
+        return QStringLiteral("the lecture was closed");
+    return writer_->failed() ? writer_->reason() : QString();
+}
+
+QString LectureJournal::status() const
+{
+    const QString reason = offReason();
+    return reason.isEmpty() ? QString() : QStringLiteral("Recovery off: %1").arg(reason);
+}
+
+QString LectureJournal::filePath() const
+{
+    return writer_ ? writer_->path() : QString();
+}
+
+bool LectureJournal::waitUntilWritten(int timeoutMs)
+{
+    return writer_ && writer_->waitUntilWritten(timeoutMs);
+}
+
+void LectureJournal::syncAll()
+{
+    syncSound();
+    for (int b = 0; b < doc_.boardCount; ++b)
+        syncEvents(b);
+    syncName();
+}
+
+void LectureJournal::syncName()
+{
+    if (doc_.title == title_ && doc_.path == path_)
+        return;
+    title_ = doc_.title;
+    path_ = doc_.path;
+    QByteArray out;
+    const std::size_t start = beginRecord(out, RecordType::Name);
+    FieldWriter w(out);
+    w.text(title_);
+    w.text(path_);
+    finishRecord(out, start);
+    submit(std::move(out));
+}
+
+void LectureJournal::queueSound(int board, int first, const std::vector<const std::int16_t*>& chunks)
+{
+    QByteArray out;
+    for (std::size_t at = 0; at < chunks.size(); at += MAX_CHUNKS_PER_RECORD) {
+        const std::size_t n = std::min<std::size_t>(MAX_CHUNKS_PER_RECORD, chunks.size() - at);
+        const std::size_t start = beginRecord(out, RecordType::Sound);
+        FieldWriter w(out);
+        w.i32(board);
+        w.i32(first + static_cast<int>(at));
+        w.i32(static_cast<std::int32_t>(n));
+        for (std::size_t i = 0; i < n; ++i)
+            w.bytes(chunks[at + i], CHUNK_BYTES);
+        finishRecord(out, start);
+    }
+    submit(std::move(out));
+}
+
+void LectureJournal::syncSound()
+{
+    AudioManager& audio = *doc_.audio;
+    const int board = audio.getCurrentBoard();
+    // The board selected before may have had chunks delivered after the last
+    // look, e.g. by the recorder's stop: fetch them from their slots.
+    if (board != lastBoard_ && lastBoard_ >= 0 && lastBoard_ < MAX_BOARDS)
+        catchUpSound(lastBoard_);
+    lastBoard_ = board;
+    if (board < 0 || board >= MAX_BOARDS)
+        return;
+    int& journaled = sound_[static_cast<std::size_t>(board)];
+    const int length = audio.boardChunkCount();
+    if (length < journaled) {
+        QByteArray out;
+        const std::size_t start = beginRecord(out, RecordType::CutSound);
+        FieldWriter w(out);
+        w.i32(board);
+        w.i32(length);
+        finishRecord(out, start);
+        submit(std::move(out));
+        journaled = length;
+    }
+    if (length == journaled)
+        return;
+    // Chunks below the board's length are complete: the store publishes the
+    // length only after the samples.
+    std::vector<const std::int16_t*> chunks;
+    chunks.reserve(static_cast<std::size_t>(length - journaled));
+    for (int f = journaled; f < length; ++f)
+        chunks.push_back(audio.getChunk(f));
+    queueSound(board, journaled, chunks);
+    journaled = length;
+}
+
+void LectureJournal::catchUpSound(int board)
+{
+    const AudioManager& audio = *doc_.audio;
+    int& journaled = sound_[static_cast<std::size_t>(board)];
+    // Slots below the published count are not written by the device thread.
+    const int highest = audio.getHighestChunk();
+    std::vector<const std::int16_t*> chunks;
+    int frame = 0;
+    for (int slot = 0; slot < highest; ++slot) {
+        if (audio.chunkBoardTag(slot) != board)
+            continue;
+        if (frame >= journaled)
+            chunks.push_back(audio.slotSamples(slot));
+        ++frame;
+    }
+    if (chunks.empty())
+        return;
+    queueSound(board, journaled, chunks);
+    journaled += static_cast<int>(chunks.size());
+}
+
+void LectureJournal::syncEvents(int board)
+{
+    if (board < 0 || board >= doc_.boardCount)
+        return;
+    const Board& events = doc_.boards[static_cast<std::size_t>(board)];
+    int& journaled = events_[static_cast<std::size_t>(board)];
+    const int count = events.count();
+    QByteArray out;
+    if (count < journaled) {
+        const std::size_t start = beginRecord(out, RecordType::CutEvents);
+        FieldWriter w(out);
+        w.i32(board);
+        w.i32(count);
+        finishRecord(out, start);
+        journaled = count;
+    }
+    while (journaled < count) {
+        const Event& first = events[journaled];
+        if (first.holdsPicture()) {
+            submit(std::move(out));
+            out = QByteArray();
+            PictureItem item;
+            item.board = board;
+            item.index = journaled;
+            item.fields = {first.frame, first.x,    first.y,     first.color,
+                           first.kind,  first.phase, first.width, first.height};
+            if (const auto picture = first.image.get())
+                item.image = *picture;
+            writer_->submitPicture(std::move(item));
+            ++journaled;
+            continue;
+        }
+        int end = journaled;
+        while (end < count && !events[end].holdsPicture())
+            ++end;
+        const std::size_t start = beginRecord(out, RecordType::Events);
+        FieldWriter w(out);
+        w.i32(board);
+        w.i32(journaled);
+        w.i32(end - journaled);
+        for (int i = journaled; i < end; ++i) {
+            const Event& e = events[i];
+            w.i32(e.frame);
+            w.i32(e.x);
+            w.i32(e.y);
+            w.i32(e.color);
+            w.i32(e.kind);
+            w.i32(e.phase);
+        }
+        finishRecord(out, start);
+        journaled = end;
+    }
+    submit(std::move(out));
+}
+
+}  // namespace mirvane
