@@ -99,6 +99,13 @@ private:
     void toBeginningAfterStop();
     void toEndAfterStop();
     void movePlayHead();
+    // Stop when the transport claims a device that is not running.
+    bool devicesMatchTransport();
+
+    // Kill: whether there is anything to delete and the lecturer said yes,
+    // and the cut itself with its redraw.
+    bool killConfirmed();
+    void killAndRedraw();
 
     // Tools.
     void chooseTool(int mode);
