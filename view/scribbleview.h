@@ -64,6 +64,10 @@ public:
 
     void focusGained();
     void focusLost();
+    // A property dialog of this board is about to take the keyboard, or the
+    // window is closing: the transport stops now, and the status line says
+    // so, since no tick drives the window meanwhile.
+    void stopBeforeLeaving();
 
     // Tick steps, also run on their own.
     void refreshPreview();
