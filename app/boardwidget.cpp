@@ -10,6 +10,7 @@
 #include "view/commandids.h"
 #include "view/viewclock.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -21,6 +22,9 @@ namespace mirvane {
 namespace {
 
 const SteadyViewClock g_clock;
+
+// Tab's code: a key of the board like any other, which does nothing there.
+constexpr int KEY_TAB = 0x09;
 
 // A menu opening, or the menu bar taking the keyboard for its mnemonics (a
 // tap of Alt), hands the focus back when it is done: the board keeps it.
@@ -101,6 +105,12 @@ void BoardWidget::paintFirstTime()
 
 int BoardWidget::keyCode(int qtKey, Qt::KeyboardModifiers modifiers)
 {
+    // Control and Alt combinations belong to the menus and accelerators;
+    // Ctrl+F4 is no Circle and Alt+R no Record.
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier))
+        return 0;
+    if (qtKey == Qt::Key_Tab || qtKey == Qt::Key_Backtab)
+        return KEY_TAB;
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
         return qtKey;  // Qt's letter keys are their capitals' codes
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
@@ -167,16 +177,19 @@ void BoardWidget::releaseMouse()
 
 DialogResult<LineSegmentOptions> BoardWidget::lineSegmentDialog(const LineSegmentOptions& last)
 {
+    view_.stopBeforeLeaving();
     return CLineSegmentDlg::ask(this, last);
 }
 
 DialogResult<CircleOptions> BoardWidget::circleDialog(const CircleOptions& last)
 {
+    view_.stopBeforeLeaving();
     return CCircleInfoDlg::ask(this, last);
 }
 
 DialogResult<GridOptions> BoardWidget::gridDialog(const GridOptions& last)
 {
+    view_.stopBeforeLeaving();
     return CGridInfoDlg::ask(this, last);
 }
 
@@ -188,6 +201,11 @@ void BoardWidget::messageBox(const QString& text, const QString& caption)
 QString BoardWidget::saveFileName(const QString& proposedName, const QString& defaultSuffix, const QString& filter)
 {
     return prompts().saveFileName(this, QStringLiteral("Save As"), proposedName, defaultSuffix, filter);
+}
+
+bool BoardWidget::askYesNo(const QString& question, const QString& caption)
+{
+    return prompts().askYesNo(this, question, caption);
 }
 
 void BoardWidget::setStatusText(const QString& text)
@@ -223,10 +241,23 @@ void BoardWidget::resizeEvent(QResizeEvent*)
     update();
 }
 
+bool BoardWidget::event(QEvent* event)
+{
+    // Tab and Backtab would move the keyboard on to the next widget, which
+    // stopped a recording; here they are keys of the board.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (keyCode(key->key(), key->modifiers()) == KEY_TAB) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void BoardWidget::keyPressEvent(QKeyEvent* event)
 {
-    // Alt combinations are the menus' mnemonics.
-    const int code = (event->modifiers() & Qt::AltModifier) ? 0 : keyCode(event->key(), event->modifiers());
+    const int code = keyCode(event->key(), event->modifiers());
     if (code == 0) {
         QWidget::keyPressEvent(event);
         return;
@@ -300,7 +331,34 @@ void BoardWidget::focusOutEvent(QFocusEvent* event)
         view_.mouseCaptureLost();
         capturing_ = false;
     }
+    // Judged once the focus has settled: a click on this window's own frame
+    // or title bar, or the main window activated again, hands it back.
+    if (!settlePending_) {
+        settlePending_ = true;
+        QMetaObject::invokeMethod(this, [this] { settleFocusOut(); }, Qt::QueuedConnection);
+    }
+}
+
+void BoardWidget::settleFocusOut()
+{
+    settlePending_ = false;
+    // Another board window of the lecture took the keyboard, and stopped this
+    // one as it did; or the focus is back here.
+    if (lecture_.doc().focusView != &view_ || hasFocus())
+        return;
+    QWidget* now = QApplication::focusWidget();
+    // No window of the program is active (another program has the keyboard,
+    // or a dialog has just closed): the board is still its window's focus
+    // and has the keys again when the window is activated.
+    if (!now && window()->focusWidget() == this)
+        return;
+    if (now && (now == &frame_ || frame_.isAncestorOf(now))) {
+        // The frame keeps the keys from the board otherwise.
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
     view_.focusLost();
+    inputHandled();
 }
 
 void BoardWidget::inputHandled()

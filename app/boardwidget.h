@@ -48,11 +48,13 @@ public:
     DialogResult<CircleOptions> circleDialog(const CircleOptions& last) override;
     DialogResult<GridOptions> gridDialog(const GridOptions& last) override;
     void messageBox(const QString& text, const QString& caption) override;
+    bool askYesNo(const QString& question, const QString& caption) override;
     QString saveFileName(const QString& proposedName, const QString& defaultSuffix, const QString& filter) override;
     void setStatusText(const QString& text) override;
     void postCloseRequest() override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -83,6 +85,8 @@ private:
 
     // Keys, commands and clicks can change what the toolbar may do.
     void inputHandled();
+    // After a focus-out, once the focus has settled: whether it really left.
+    void settleFocusOut();
 
     LectureDocument& lecture_;
     CChildFrame& frame_;
@@ -92,6 +96,8 @@ private:
     int paints_ = 0;
     // The focus came before the first paint, which gives the window its board.
     bool focusPending_ = false;
+    // A settleFocusOut is queued.
+    bool settlePending_ = false;
     QSize preferredSize_{800, 600};
 };
 

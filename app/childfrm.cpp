@@ -4,7 +4,9 @@
 #include "app/lecturedocument.h"
 #include "app/toolbaricons.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QMenu>
 
 namespace mirvane {
 
@@ -13,6 +15,13 @@ CChildFrame::CChildFrame(LectureDocument& lecture) : lecture_(lecture), board_(n
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(board_);
     setWindowIcon(lectureIcon());
+    // Ctrl+F4 is the main window's Close Board Window; two owners of one key
+    // would make Qt run neither.
+    for (QAction* a : systemMenu()->actions()) {
+        QList<QKeySequence> keys = a->shortcuts();
+        if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4)) > 0)
+            a->setShortcuts(keys);
+    }
 }
 
 CChildFrame::~CChildFrame()

@@ -21,6 +21,9 @@ constexpr std::array COMMANDS = {
     CommandInfo{ID_WINDOW_CASCADE, "&Cascade", "Arrange windows so they overlap", "", ""},
     CommandInfo{ID_WINDOW_TILE, "&Tile", "Arrange windows as non-overlapping tiles", "", ""},
     CommandInfo{ID_WINDOW_ARRANGE, "&Arrange Icons", "Arrange icons at the bottom of the window", "", ""},
+    CommandInfo{ID_WINDOW_NEXT, "Ne&xt Window\tCtrl+F6", "Activate the next board window", "", "Ctrl+F6"},
+    CommandInfo{ID_WINDOW_PREVIOUS, "P&revious Window\tCtrl+Shift+F6", "Activate the previous board window", "", "Ctrl+Shift+F6"},
+    CommandInfo{ID_WINDOW_CLOSE_BOARD, "Cl&ose Board Window\tCtrl+F4", "Close the active board window", "", "Ctrl+F4"},
     CommandInfo{CMD_IMPORT_IMAGE, "Import &Image", "", "", ""},
     CommandInfo{CMD_EXPORT_SWF, "Export as &Macromedia Flash Video (.SWF)", "Write out this video sequence to a .SWF file", "", ""},
     CommandInfo{CMD_INSERT_BOARD, "&Insert New Board ", "Inserts a new empty board after the currently board", "", ""},
@@ -75,6 +78,7 @@ constexpr std::array MODE = {CMD_PEN, CMD_THICK_PEN, SEPARATOR, CMD_LINE_SEGMENT
 constexpr std::array COLOR = {CMD_COLOR_BLACK, CMD_COLOR_RED, CMD_COLOR_GREEN, CMD_COLOR_BLUE, CMD_COLOR_GREY,
                               CMD_COLOR_BROWN, CMD_COLOR_PURPLE, CMD_COLOR_CYAN, CMD_COLOR_YELLOW};
 constexpr std::array WINDOW = {ID_WINDOW_CASCADE, ID_WINDOW_TILE, ID_WINDOW_ARRANGE, SEPARATOR,
+                               ID_WINDOW_NEXT, ID_WINDOW_PREVIOUS, ID_WINDOW_CLOSE_BOARD, SEPARATOR,
                                CMD_TOGGLE_ZOOM, CMD_TOGGLE_SUBWINDOW};
 
 const std::array MAIN_MENU = {MenuLayout{"&File", MAIN_FILE}, MenuLayout{"&Help", HELP}};

@@ -20,6 +20,10 @@ constexpr int ID_FILE_SAVE_AS = 57604;
 constexpr int ID_WINDOW_ARRANGE = 57649;
 constexpr int ID_WINDOW_CASCADE = 57650;
 constexpr int ID_WINDOW_TILE = 57651;
+// The keyboard's ways through the board windows, beside the arrangements.
+constexpr int ID_WINDOW_CLOSE_BOARD = 57654;
+constexpr int ID_WINDOW_NEXT = 57655;
+constexpr int ID_WINDOW_PREVIOUS = 57656;
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_APP_EXIT = 57665;
 

@@ -1,12 +1,9 @@
 #include "app/documentmanager.h"
 
-#include "app/boardwidget.h"
 #include "app/childfrm.h"
 #include "app/lecturedocument.h"
 #include "app/mainfrm.h"
 #include "app/prompts.h"
-#include "audio/audiomanager.h"
-#include "view/commandids.h"
 #include "view/applicationname.h"
 
 #include <QApplication>
@@ -145,10 +142,8 @@ bool DocumentManager::saveAs(LectureDocument& lecture)
 bool DocumentManager::saveTo(LectureDocument& lecture, const QString& path)
 {
     CScribbleDoc& doc = lecture.doc();
-    // The recorder's thread appends to the sound being written: stop it first.
-    if (doc.transportState == DOCSTATE_RECORD)
-        if (CChildFrame* f = lecture.focusedFrame())
-            f->board().view().handleKey(KEY_S);
+    // A recording goes on: the file takes the chunks there are when the sound
+    // block begins, which the recorder's thread never touches again.
     QString error;
     bool saved = false;
     {
@@ -159,6 +154,9 @@ bool DocumentManager::saveTo(LectureDocument& lecture, const QString& path)
         prompts().message(&main_, error, APPLICATION_NAME);
         return false;
     }
+    // Sound kept coming while the file was written, and keeps coming.
+    if (doc.transportState == DOCSTATE_RECORD)
+        lecture.setModified(true);
     recent_.add(path);
     lecture.refreshTitles();
     main_.lectureWindowsChanged();

@@ -53,6 +53,10 @@ bool LectureDocument::frameMayClose(CChildFrame& frame)
 {
     if (destroying_)
         return true;
+    // As Delete Current Board does, whichever window drives the transport:
+    // a recording must not go on into a board whose window went.
+    auto* driving = dynamic_cast<CScribbleView*>(doc_->focusView);
+    (driving ? *driving : frame.board().view()).stopBeforeLeaving();
     return doc_->deleteBoard(frame.board().view());
 }
 

@@ -272,6 +272,11 @@ bool CMainFrame::isCommandEnabled(int id) const
     case ID_WINDOW_TILE:
     case ID_WINDOW_ARRANGE:
         return !mdi_->subWindowList().isEmpty();
+    case ID_WINDOW_NEXT:
+    case ID_WINDOW_PREVIOUS:
+        return mdi_->subWindowList().size() > 1;
+    case ID_WINDOW_CLOSE_BOARD:
+        return activeBoard() != nullptr;
     default:
         break;
     }
@@ -319,6 +324,18 @@ void CMainFrame::onCommand(int id)
         break;
     case ID_WINDOW_ARRANGE:
         arrangeIcons();
+        break;
+    // The other window's focus stops this one's transport, as a click on it does.
+    case ID_WINDOW_NEXT:
+        mdi_->activateNextSubWindow();
+        break;
+    case ID_WINDOW_PREVIOUS:
+        mdi_->activatePreviousSubWindow();
+        break;
+    case ID_WINDOW_CLOSE_BOARD:
+        // As its close box: the lecture decides whether the board may go.
+        if (BoardWidget* board = activeBoard())
+            board->frame().close();
         break;
     case CMD_IMPORT_IMAGE:
         if (BoardWidget* board = activeBoard())

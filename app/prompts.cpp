@@ -32,6 +32,12 @@ public:
         return SaveAnswer::Cancel;
     }
 
+    bool askYesNo(QWidget* parent, const QString& question, const QString& caption) override
+    {
+        return QMessageBox::question(parent, caption, question, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    }
+
     QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override
     {
         return QFileDialog::getOpenFileName(parent, caption, QString(), filter);

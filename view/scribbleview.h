@@ -64,6 +64,10 @@ public:
 
     void focusGained();
     void focusLost();
+    // A property dialog of this board is about to take the keyboard, or the
+    // window is closing: the transport stops now, and the status line says
+    // so, since no tick drives the window meanwhile.
+    void stopBeforeLeaving();
 
     // Tick steps, also run on their own.
     void refreshPreview();
@@ -99,6 +103,13 @@ private:
     void toBeginningAfterStop();
     void toEndAfterStop();
     void movePlayHead();
+    // Stop when the transport claims a device that is not running.
+    bool devicesMatchTransport();
+
+    // Kill: whether there is anything to delete and the lecturer said yes,
+    // and the cut itself with its redraw.
+    bool killConfirmed();
+    void killAndRedraw();
 
     // Tools.
     void chooseTool(int mode);

@@ -57,21 +57,37 @@ void CScribbleView::deleteCurrentBoard()
 void CScribbleView::focusGained()
 {
     const int b = renderer_.boardIndex;
-    // A running export has the board it walks selected; the focus can come
-    // back to this window after the export's own save dialog started it.
-    if (doc_.transportState != DOCSTATE_EXPORT)
-        doc_.audio->selectBoard(b);
     doc_.focusBoard = b;
     doc_.focusView = this;
+    // A running export has the board it walks selected; the focus can come
+    // back to this window after the export's own save dialog started it.
+    if (doc_.transportState == DOCSTATE_EXPORT)
+        return;
+    // Selecting stops the devices, also for the board already selected: the
+    // keyboard coming back to a window whose R came first (the main window
+    // activated again after a dialog) must leave that recording alone.
+    if (doc_.audio->getCurrentBoard() != b)
+        doc_.audio->selectBoard(b);
 }
 
 void CScribbleView::focusLost()
 {
     finishExportBeforeLeaving();
-    if (doc_.transportState != DOCSTATE_STOP)
+    if (doc_.transportState != DOCSTATE_STOP) {
         handleKey(KEY_S);
+        // No tick reaches a window without the focus: the line says it now.
+        updateStatus();
+    }
     doc_.focusBoard = -1;
     doc_.focusView = nullptr;
+}
+
+void CScribbleView::stopBeforeLeaving()
+{
+    if (doc_.transportState == DOCSTATE_STOP || doc_.transportState == DOCSTATE_EXPORT)
+        return;
+    handleKey(KEY_S);
+    updateStatus();
 }
 
 }  // namespace mirvane

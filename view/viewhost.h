@@ -28,6 +28,9 @@ public:
     virtual DialogResult<GridOptions> gridDialog(const GridOptions& last) = 0;
     // A modal message box with an OK button over this window.
     virtual void messageBox(const QString& text, const QString& caption) = 0;
+    // A modal question with Yes and No over this window, No the default;
+    // true for Yes.
+    virtual bool askYesNo(const QString& question, const QString& caption) = 0;
     // A modal save-file dialog that asks before overwriting a file; filter in
     // Qt's "Name (*.ext);;Other (*)" form. Empty when cancelled.
     virtual QString saveFileName(const QString& proposedName, const QString& defaultSuffix,

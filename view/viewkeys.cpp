@@ -3,8 +3,11 @@
 
 #include "view/scribbleview.h"
 
+#include "audio/audiomanager.h"
 #include "model/scribbledoc.h"
+#include "view/applicationname.h"
 #include "view/commandids.h"
+#include "view/viewhost.h"
 
 #include <algorithm>
 #include <array>
@@ -135,19 +138,19 @@ void CScribbleView::handleKey(int key)
         clearAndRender(position());
         return;
     case KEY_K:
-        if (doc_.transportState != DOCSTATE_STOP)
+        if (doc_.transportState != DOCSTATE_STOP || !killConfirmed())
             return;
-        doc_.killFromCurrentFrame(b);
-        clearAndRender(position() - 1);
+        killAndRedraw();
         return;
     case KEY_Z:
         if (doc_.transportState != DOCSTATE_STOP || !doc_.canEdit(b))
             return;
-        // Without an earlier marker in the frame the whole frame went, as Kill.
+        // Without an earlier marker in the frame the whole frame went, as
+        // Kill; that is what the lecturer asked to undo, so nobody is asked.
         if (doc_.undoInCurrentFrame(b))
             clearAndRender(position());
         else
-            handleKey(KEY_K);
+            killAndRedraw();
         return;
     default:
         break;
@@ -156,6 +159,29 @@ void CScribbleView::handleKey(int key)
         chooseColor(c - KEY_DIGIT_1 + 1);
     else if (c >= KEY_F1 && c <= KEY_F7)
         chooseTool(c - KEY_F1 + EVENTKIND_PEN);
+}
+
+bool CScribbleView::killConfirmed()
+{
+    const int p = position();
+    const int sound = doc_.audio->boardChunkCount() - p;
+    const Board& events = doc_.boards[static_cast<std::size_t>(renderer_.boardIndex)];
+    const bool drawingAfter = std::any_of(events.begin(), events.end(), [p](const Event& e) { return e.frame >= p; });
+    // Nothing would go: no reason to ask.
+    if (!drawingAfter && sound <= 0)
+        return false;
+    // Kill cannot be taken back, and K sits among the keys used while drawing.
+    const int after = std::max(sound, 0);
+    const QString question =
+        QString::asprintf("Delete everything after %d.%d s on this board, and %d.%d s of sound? This cannot be undone.",
+                          p / 10, p % 10, after / 10, after % 10);
+    return host_.askYesNo(question, APPLICATION_NAME);
+}
+
+void CScribbleView::killAndRedraw()
+{
+    doc_.killFromCurrentFrame(renderer_.boardIndex);
+    clearAndRender(position() - 1);
 }
 
 bool CScribbleView::handlesCommand(int id)

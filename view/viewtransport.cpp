@@ -4,6 +4,7 @@
 
 #include "audio/audiomanager.h"
 #include "audio/waveplayer.h"
+#include "audio/waverecorder.h"
 #include "model/documenthost.h"
 #include "model/scribbledoc.h"
 #include "view/commandids.h"
@@ -41,6 +42,10 @@ void CScribbleView::tick(int code)
     if (code != HEARTBEAT_TICK_CODE)
         return;
     doc_.audio->serviceBuffers();
+    // A device that did not open, or stopped on its own, leaves the transport
+    // claiming a recording or playback nobody gets: it stops, and says so.
+    if (!devicesMatchTransport())
+        handleKey(KEY_S);
     refreshPreview();
     movePlayHead();
 
@@ -67,8 +72,7 @@ void CScribbleView::movePlayHead()
     const SeekClock now = seekClockAt(clock_.nowMilliseconds());
     switch (doc_.transportState) {
     case DOCSTATE_PLAY: {
-        // A player whose device did not open hears nothing: the head stands still.
-        const int f = doc_.audio->wavePlayer().isActive() ? doc_.audio->getPosition() : p;
+        const int f = doc_.audio->getPosition();
         renderer_.renderRange(p, f - 1);
         setPosition(f);
         break;
@@ -94,6 +98,18 @@ void CScribbleView::movePlayHead()
     }
     default:
         break;
+    }
+}
+
+bool CScribbleView::devicesMatchTransport()
+{
+    switch (doc_.transportState) {
+    case DOCSTATE_RECORD:
+        return doc_.audio->waveRecorder().isActive();
+    case DOCSTATE_PLAY:
+        return doc_.audio->wavePlayer().isActive();
+    default:
+        return true;
     }
 }
 

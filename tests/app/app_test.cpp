@@ -13,6 +13,8 @@
 #include "app/mainfrm.h"
 #include "app/scribble.h"
 #include "audio/audiomanager.h"
+#include "audio/wavebackend.h"
+#include "audio/waverecorder.h"
 #include "model/event.h"
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
@@ -25,6 +27,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -40,6 +43,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace mirvane;
@@ -111,6 +115,39 @@ private:
         if (!writer.write(picture))
             qWarning() << "cannot write" << path << writer.errorString();
         return path;
+    }
+
+    // The chunks of board 0 in a lecture file, or -1 when it does not read.
+    static int savedChunks(const QString& path)
+    {
+        HeadlessHost host;
+        CScribbleDoc reread(host, host);
+        QString error;
+        if (!reread.onOpenDocument(path, &error))
+            return -1;
+        reread.audio->selectBoard(0);
+        return reread.audio->boardChunkCount();
+    }
+    // The simulated device fills a chunk every 100 ms of the wall clock.
+    static bool chunksMatchTheClock(int chunks, qint64 elapsedMs)
+    {
+        return std::abs(chunks - static_cast<int>(elapsedMs / 100)) <= 2;
+    }
+    // The main window active and the board with the keyboard, as a lecturer has them.
+    void focusBoard(BoardWidget& b)
+    {
+        main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main()));
+        b.setFocus();
+        QTRY_VERIFY(b.hasFocus());
+    }
+    // A click on the board window's title bar, above the board itself.
+    static void clickTitleBar(BoardWidget& b)
+    {
+        QWidget* frame = &b.frame();
+        const QPoint at(frame->width() / 2, b.mapTo(frame, QPoint(0, 0)).y() / 2);
+        QTest::mousePress(frame, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(frame, Qt::LeftButton, {}, at);
     }
 
 private slots:
@@ -216,7 +253,7 @@ private slots:
         QCOMPARE(docs().count(), 1);
     }
 
-    void savingWhileRecordingStopsTheRecorderFirst()
+    void savingWhileRecordingKeepsRecordingAndTheLectureModified()
     {
         start();
         BoardWidget& b = board();
@@ -226,17 +263,217 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(doc.audio->boardChunkCount() >= 2, 5000);
         const QString path = dir_.filePath(QStringLiteral("recording.lec"));
         prompts_->saveAnswer = path;
+        const int before = doc.audio->boardChunkCount();
         QTest::keyClick(&b, Qt::Key_S, Qt::ControlModifier);
+        const int after = doc.audio->boardChunkCount();
+        QCOMPARE(doc.transportState, DOCSTATE_RECORD);
+        QCOMPARE(doc.audio->getState(), AUDIOSTATE_RECORD);
+        QVERIFY(doc.audio->waveRecorder().isActive());
+        QVERIFY(docs().active()->isModified());
+        // What was written is the recording as it stood when the sound block began.
+        const int saved = savedChunks(path);
+        QVERIFY2(saved >= before && saved <= after, qPrintable(QStringLiteral("%1 <= %2 <= %3").arg(before).arg(saved).arg(after)));
+        QTRY_VERIFY_WITH_TIMEOUT(doc.audio->boardChunkCount() > after, 5000);
+    }
+
+    void anActionThatKeepsTheFocusKeepsTheRecording_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Tab") << "tab";
+        QTest::newRow("Backtab") << "backtab";
+        QTest::newRow("title bar click") << "title";
+        QTest::newRow("Ctrl+S") << "save";
+    }
+
+    // Each time the recorder runs on, and the lecture saved at the end holds
+    // as many chunks as the wall clock says were recorded.
+    void anActionThatKeepsTheFocusKeepsTheRecording()
+    {
+        QFETCH(QString, action);
+        start();
+        BoardWidget& b = board();
+        focusBoard(b);
+        if (QTest::currentTestFailed())
+            return;
+        const CScribbleDoc& doc = b.lecture().doc();
+        const QString path = dir_.filePath(QStringLiteral("kept-%1.lec").arg(action));
+        prompts_->saveAnswer = path;
+        QElapsedTimer clock;
+        QTest::keyClick(&b, Qt::Key_R);
+        clock.start();
+        QCOMPARE(doc.transportState, DOCSTATE_RECORD);
+        QTest::qWait(700);
+
+        if (action == QLatin1String("tab")) {
+            QTest::keyClick(&b, Qt::Key_Tab);
+        } else if (action == QLatin1String("backtab")) {
+            QTest::keyClick(&b, Qt::Key_Backtab, Qt::ShiftModifier);
+        } else if (action == QLatin1String("title")) {
+            clickTitleBar(b);
+        } else {
+            const qint64 at = clock.elapsed();
+            QTest::keyClick(&b, Qt::Key_S, Qt::ControlModifier);
+            const int saved = savedChunks(path);
+            QVERIFY2(chunksMatchTheClock(saved, at), qPrintable(QStringLiteral("%1 chunks after %2 ms").arg(saved).arg(at)));
+            QVERIFY(docs().active()->isModified());
+        }
+        QTest::qWait(700);
+
+        QCOMPARE(doc.transportState, DOCSTATE_RECORD);
+        QVERIFY(doc.audio->waveRecorder().isActive());
+        QCOMPARE(doc.focusView, &b.view());
+        QVERIFY(b.hasFocus());
+        QTest::keyClick(&b, Qt::Key_S);
+        const qint64 recorded = clock.elapsed();
         QCOMPARE(doc.transportState, DOCSTATE_STOP);
-        QCOMPARE(doc.audio->getState(), AUDIOSTATE_STOP);
-        const int saved = doc.audio->boardChunkCount();
-        // What was written is the whole recording.
-        HeadlessHost host;
-        CScribbleDoc reread(host, host);
-        QString error;
-        QVERIFY2(reread.onOpenDocument(path, &error), qPrintable(error));
-        reread.audio->selectBoard(0);
-        QCOMPARE(reread.audio->boardChunkCount(), saved);
+        QTRY_VERIFY(main().statusText().contains(QStringLiteral(" stopped")));
+        command(ID_FILE_SAVE);
+        const int saved = savedChunks(path);
+        QVERIFY2(chunksMatchTheClock(saved, recorded),
+                 qPrintable(QStringLiteral("%1 chunks after %2 ms").arg(saved).arg(recorded)));
+        QVERIFY(!docs().active()->isModified());
+    }
+
+    void aPropertyDialogStopsAtOnceAndRecordRightAfterItRecordsAgain_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("F3") << int(Qt::Key_F3) << "Line Segment Properties";
+        QTest::newRow("F4") << int(Qt::Key_F4) << "Circle Properties";
+        QTest::newRow("F5") << int(Qt::Key_F5) << "Grid Properties";
+    }
+
+    void aPropertyDialogStopsAtOnceAndRecordRightAfterItRecordsAgain()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, title);
+        start();
+        BoardWidget& b = board();
+        focusBoard(b);
+        if (QTest::currentTestFailed())
+            return;
+        const CScribbleDoc& doc = b.lecture().doc();
+        QTest::keyClick(&b, Qt::Key_R);
+        QTRY_VERIFY_WITH_TIMEOUT(doc.audio->boardChunkCount() >= 2, 5000);
+        QString shown;
+        QString statusMeanwhile;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            shown = dialog->windowTitle();
+            statusMeanwhile = main().statusText();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QTest::keyClick(&b, Qt::Key(key));
+        QCOMPARE(shown, title);
+        QVERIFY2(statusMeanwhile.contains(QStringLiteral(" stopped")), qPrintable(statusMeanwhile));
+        // At once, before the main window has the keyboard back.
+        QTest::keyClick(&b, Qt::Key_R);
+        QTest::qWait(300);
+        const int first = doc.audio->boardChunkCount();
+        QTRY_VERIFY_WITH_TIMEOUT(doc.audio->boardChunkCount() >= first + 3, 5000);
+        QCOMPARE(doc.transportState, DOCSTATE_RECORD);
+        QVERIFY(doc.audio->waveRecorder().isActive());
+        QTRY_VERIFY(main().statusText().contains(QStringLiteral(" recording")));
+    }
+
+    void controlF4AndF6WorkTheWindowsNotTheBoard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("windowsAfter");
+        QTest::newRow("Ctrl+F4 closes") << int(Qt::Key_F4) << int(Qt::ControlModifier) << 1;
+        QTest::newRow("Ctrl+F6 moves on") << int(Qt::Key_F6) << int(Qt::ControlModifier) << 2;
+        QTest::newRow("Ctrl+Shift+F6 moves back") << int(Qt::Key_F6) << int(Qt::ControlModifier | Qt::ShiftModifier) << 2;
+    }
+
+    void controlF4AndF6WorkTheWindowsNotTheBoard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, windowsAfter);
+        start();
+        command(CMD_INSERT_BOARD);
+        QCOMPARE(frames().size(), 2);
+        BoardWidget& b = board();
+        focusBoard(b);
+        if (QTest::currentTestFailed())
+            return;
+        CScribbleDoc& doc = b.lecture().doc();
+        QTest::keyClick(&b, Qt::Key_R);
+        QCOMPARE(doc.transportState, DOCSTATE_RECORD);
+        QString dialog;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                dialog = modal->windowTitle();
+                QTest::keyClick(modal, Qt::Key_Escape);
+            }
+        });
+        QTest::keyClick(&b, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        // Another board window has the keyboard, or this one went: either stops at once.
+        QCOMPARE(doc.transportState, DOCSTATE_STOP);
+        QVERIFY2(main().statusText().contains(QStringLiteral(" stopped")), qPrintable(main().statusText()));
+        QTRY_COMPARE(frames().size(), windowsAfter);
+        QTRY_VERIFY(main().activeBoard() && main().activeBoard() != &b);
+        QTest::qWait(50);
+        QVERIFY2(dialog.isEmpty(), qPrintable(dialog));
+        QCOMPARE(doc.mode, EVENTKIND_PEN);
+    }
+
+    void recordingWithoutASoundDeviceSaysStoppedAtTheNextTick()
+    {
+        start();
+        docs().setWaveBackend(&waveBackendNamed("none"));
+        command(ID_FILE_NEW);
+        BoardWidget& b = board();
+        b.setFocus();
+        const CScribbleDoc& doc = b.lecture().doc();
+        QTest::keyClick(&b, Qt::Key_R);
+        QVERIFY(!doc.audio->waveRecorder().isActive());
+        b.view().tick(HEARTBEAT_TICK_CODE);
+        QCOMPARE(doc.transportState, DOCSTATE_STOP);
+        QCOMPARE(main().statusText(), QStringLiteral("0.0/0.0 stopped (pen, black)"));
+    }
+
+    void killAsksBeforeItDeletes_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes deletes") << true;
+        QTest::newRow("no keeps") << false;
+    }
+
+    void killAsksBeforeItDeletes()
+    {
+        QFETCH(bool, yes);
+        start({QStringLiteral(MIRVANE_SAMPLE_LECTURE)});
+        CChildFrame* first = frameTitled(QStringLiteral("sample.lec / Board 1"));
+        QVERIFY(first);
+        main().mdiArea().setActiveSubWindow(first);
+        BoardWidget& b = first->board();
+        b.setFocus();
+        CScribbleDoc& doc = b.lecture().doc();
+        QTRY_COMPARE(doc.focusView, &b.view());
+        QTest::keyClick(&b, Qt::Key_Comma);
+        const int events = doc.boards[0].count();
+        QVERIFY(events > 0);
+        prompts_->yes = yes;
+        QTest::keyClick(&b, Qt::Key_K);
+        QCOMPARE(prompts_->yesNoQuestions,
+                 QStringList{QStringLiteral("Mirvane|Delete everything after 0.0 s on this board, and 3.0 s of sound? "
+                                            "This cannot be undone.")});
+        QCOMPARE(doc.boards[0].count(), yes ? 0 : events);
+        QCOMPARE(doc.audio->boardChunkCount(), yes ? 0 : 30);
+    }
+
+    void killWithNothingToDeleteAsksNothing()
+    {
+        start();
+        BoardWidget& b = board();
+        b.setFocus();
+        QTest::keyClick(&b, Qt::Key_K);
+        command(CMD_KILL);
+        QVERIFY(prompts_->yesNoQuestions.isEmpty());
     }
 
     void newWithAnUnchangedLectureReplacesItWithoutAsking()
@@ -538,6 +775,14 @@ private slots:
         QTest::newRow("left") << int(Qt::Key_Left) << 0 << KEY_LEFT;
         QTest::newRow("escape") << int(Qt::Key_Escape) << 0 << KEY_ESCAPE;
         QTest::newRow("space is no key of ours") << int(Qt::Key_Space) << 0 << 0;
+        // Tab is a key of the board, which does nothing there, not a focus move.
+        QTest::newRow("tab") << int(Qt::Key_Tab) << 0 << 0x09;
+        QTest::newRow("backtab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << 0x09;
+        // Control and Alt combinations are the menus' and accelerators'.
+        QTest::newRow("Ctrl+F4 is no Circle") << int(Qt::Key_F4) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("Ctrl+F6 is no Erase Rectangle") << int(Qt::Key_F6) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("Alt+R is no Record") << int(Qt::Key_R) << int(Qt::AltModifier) << 0;
+        QTest::newRow("Ctrl+K is no Kill") << int(Qt::Key_K) << int(Qt::ControlModifier) << 0;
     }
 
     void keysReachTheBoardAsTheirCodes()

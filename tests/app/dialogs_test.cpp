@@ -154,6 +154,7 @@ class DialogsTest : public QObject {
             list->push_back({parent, text, caption});
         }
         SaveAnswer askSaveChanges(QWidget*, const QString&, const QString&) override { return SaveAnswer::Cancel; }
+        bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
         QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
         QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
         {

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # The real program on a real X server: a stroke drawn with X input events,
 # saved with Ctrl+S into the lecture named on the command line, and read back
-# by the command-line tool.
-# Usage: gui_smoke_test.sh MIRVANE MIRVANE_CLI
+# by the command-line tool. Then a recording during which Tab is pressed and
+# the board window's title bar is clicked, saved with Ctrl+S while it goes
+# on, stopped and saved again: both files must hold what the clock says.
+# Usage: gui_smoke_test.sh MIRVANE MIRVANE_CLI SCREENCOLUMN [openbox]
+# With openbox, that window manager runs on the display first.
 set -euo pipefail
 mirvane=$1
 cli=$2
+screencolumn=$3
+window_manager=${4:-}
 work=$(mktemp -d)
 xvfb_pid=""
+wm_pid=""
 app_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -29,6 +36,21 @@ xvfb_pid=$!
 export DISPLAY=$display
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+
+case "$window_manager" in
+  "") ;;
+  openbox)
+    openbox --sm-disable >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    # Running once its own windows exist: the display had none before.
+    for _ in $(seq 100); do
+      [ -n "$(xdotool search --classname '' 2>/dev/null)" ] && break
+      kill -0 "$wm_pid" 2>/dev/null || fail "openbox exited: $(cat "$work/wm.log")"
+      sleep 0.1
+    done
+    ;;
+  *) fail "unknown window manager: $window_manager" ;;
+esac
 
 # A lecture of one second of sound and no drawing.
 lecture="$work/lecture.lec"
@@ -79,3 +101,63 @@ events=$(echo "$info" | grep -o '"events":[0-9]*' | head -n 1 | cut -d: -f2)
 [ "${events:-0}" -ge 4 ] || fail "the stroke did not come back: $info"
 echo "$info" | grep -q '"kind":1,"phase":1' || fail "no pen press among the Events: $info"
 echo "gui smoke test: $events Events saved and read back"
+
+chunks_of() { "$cli" info "$lecture" | grep -o '"chunks":[0-9]*' | head -n 1 | cut -d: -f2; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Ctrl+S, then until the file has changed.
+save() {
+  local was
+  was=$(stat -c %Y.%s "$lecture")
+  xdotool key ctrl+s
+  for _ in $(seq 100); do
+    [ "$(stat -c %Y.%s "$lecture")" != "$was" ] && return 0
+    sleep 0.1
+  done
+  fail "Ctrl+S did not save the lecture"
+}
+# The frames recorded between two moments, within what X's delivery of the
+# keys and the device's 100 ms chunks can move them.
+near() { # chunks expected_ms slack_frames
+  local d=$(($1 - $2 / 100))
+  [ "${d#-}" -le "$3" ]
+}
+
+# The board window's title bar is Qt's drawing: the blue rows right above
+# the white board, in a column away from the stroke.
+column_x=$((X + 100))
+title_rows=$("$screencolumn" "$column_x" "$Y" $((Y + 250)) | awk '
+  $4 - $2 > 60 && $4 > 128 { if (first == "") first = $1; last = $1; next }
+  first != "" { exit }
+  END { if (first != "") print first, last }')
+[ -n "$title_rows" ] || fail "no title bar of a board window above the board"
+read -r title_top title_bottom <<<"$title_rows"
+title_y=$(((title_top + title_bottom) / 2))
+
+before_recording=$(chunks_of)
+xdotool mousemove $((X + 100)) $((Y + 250))
+xdotool key r
+started=$(now_ms)
+sleep 0.8
+xdotool key Tab
+sleep 0.5
+xdotool mousemove "$column_x" "$title_y" click 1
+sleep 0.5
+xdotool mousemove $((X + 100)) $((Y + 250))
+save_asked=$(now_ms)
+save
+saved_at=$(now_ms)
+while_recording=$(chunks_of)
+# Written during the recording: what was there when the sound block began.
+low=$((before_recording + (save_asked - started) / 100 - 3))
+high=$((before_recording + (saved_at - started) / 100 + 3))
+[ "$while_recording" -ge "$low" ] && [ "$while_recording" -le "$high" ] ||
+  fail "saved while recording: $while_recording chunks, expected $low..$high"
+sleep 1
+xdotool key s
+stopped=$(now_ms)
+sleep 0.3
+save
+total=$(chunks_of)
+near $((total - before_recording)) $((stopped - started)) 3 ||
+  fail "the recording kept $((total - before_recording)) chunks in $((stopped - started)) ms: Tab, the title bar or the save stopped it"
+echo "gui smoke test${window_manager:+ under $window_manager}: $((total - before_recording)) chunks recorded through Tab, a title-bar click and a save"

@@ -28,6 +28,11 @@ public:
         questions.append(question);
         return saveChanges;
     }
+    bool askYesNo(QWidget*, const QString& question, const QString& caption) override
+    {
+        yesNoQuestions.append(caption + QLatin1Char('|') + question);
+        return yes;
+    }
     QString openFileName(QWidget*, const QString&, const QString& filter) override
     {
         openFilters.append(filter);
@@ -44,10 +49,12 @@ public:
     QStringList messages;  // "caption|text", warnings too
     QList<QWidget*> warningParents;
     QStringList questions;
+    QStringList yesNoQuestions;  // "caption|question"
     QStringList openFilters;
     QStringList saveProposals;
     QStringList saveFilters;
     SaveAnswer saveChanges = SaveAnswer::Cancel;
+    bool yes = false;  // as the box's default button
     QString openAnswer;  // empty: the dialog is cancelled
     QString saveAnswer;
 };

@@ -1,19 +1,24 @@
 // The chunk store on its own: segments and board selection, tags, truncation,
-// capacity, buffer servicing and the audio block of the lecture file. No
-// device runs here; the device side is in wave_test.cpp.
+// capacity, buffer servicing and the audio block of the lecture file. A
+// device runs only under the save during a recording; the device side is in
+// wave_test.cpp.
 
 #include "audio/archive.h"
 #include "audio/audiomanager.h"
 #include "audio/nullwavedevice.h"
+#include "audio/simulatedwavedevice.h"
+#include "audio/waverecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -438,6 +443,51 @@ TEST(StoreAudioTest, TakesTheLengthOnceAtTheStart)
     Chunk copy;
     std::memcpy(copy.data(), lastChunk, CHUNK_BYTES);
     EXPECT_TRUE(holds(copy.data(), 299));
+}
+
+// The lecturer saves while the recording goes on: the device thread appends
+// while the interface thread services the store and writes it again and
+// again. Every block is the recording as it stood at one moment: a count that
+// never shrinks, whole chunks in recording order, and as many tags.
+TEST(StoreAudioTest, SavesDuringARecordingAreConsistentPrefixes)
+{
+    constexpr int total = 200;
+    SimulatedWaveBackend backend;
+    AudioManager store(1000, backend);
+    store.waveRecorder().setStopTimeout(std::chrono::milliseconds(1));
+    store.setState(AUDIOSTATE_RECORD, 0);
+    backend.fillInputAsync(total);
+
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int previous = 0;
+    for (bool last = false; !last;) {
+        // The final save comes after the device has delivered everything.
+        last = store.boardChunkCount() >= total;
+        ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the recording stalled at " << previous;
+        store.serviceBuffers();
+        const std::vector<std::byte> block = save(store);
+        std::int32_t stored;
+        std::memcpy(&stored, block.data(), 4);
+        const int count = -stored;
+        ASSERT_GE(count, previous);
+        ASSERT_EQ(block.size(), 4u + static_cast<std::size_t>(count) * (CHUNK_BYTES + 2u));
+        for (int i = 0; i < count; ++i) {
+            // The simulated device fills its n-th buffer with n in every sample.
+            const std::vector<std::int16_t> want = SimulatedWaveBackend::counterChunk(i + 1);
+            ASSERT_EQ(std::memcmp(block.data() + 4 + static_cast<std::size_t>(i) * CHUNK_BYTES, want.data(),
+                                  CHUNK_BYTES),
+                      0)
+                << "chunk " << i << " of " << count;
+            std::int16_t tag;
+            std::memcpy(&tag, block.data() + 4 + static_cast<std::size_t>(count) * CHUNK_BYTES + 2u * i, 2);
+            ASSERT_EQ(tag, 0) << "tag " << i << " of " << count;
+        }
+        previous = count;
+        std::this_thread::yield();
+    }
+    backend.waitForInput();
+    store.setState(AUDIOSTATE_STOP, 0);
+    EXPECT_EQ(previous, total);
 }
 
 // The block follows the boards in the lecture file, so it may start at any

@@ -233,6 +233,52 @@ TEST(ViewBoards, LeavingAPlayingWindowStopsItAndTheHeartbeatThenDrivesNoWindow)
     EXPECT_EQ(f.window(1).host.status, "0.5/0.5 stopped (pen, black)");
 }
 
+// The main window activated again after a dialog gives the keyboard back to
+// the board that had it; a key pressed before that (R at once) must survive it.
+TEST(ViewBoards, TheFocusComingBackToTheSelectedBoardLeavesItsRecordingAlone)
+{
+    ViewFixture f;
+    f.view().focusLost();
+    f.key(KEY_R);
+    f.backend.fillInput(2);
+    f.view().focusGained();
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_RECORD);
+    EXPECT_TRUE(f.doc.audio->waveRecorder().isActive());
+    EXPECT_EQ(f.backend.fillInput(3), 3);
+    f.beat();
+    EXPECT_EQ(f.p(), 5);
+    EXPECT_EQ(f.first().host.status, "0.5/0.5 recording (pen, black)");
+}
+
+TEST(ViewBoards, AnotherBoardTakingTheFocusStillStopsTheRecordingAndSaysSoAtOnce)
+{
+    BoardsFixture f(2);
+    f.key(KEY_TO_END);
+    f.key(KEY_R);
+    f.backend.fillInput(2);
+    f.window(0).view.focusLost();
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+    EXPECT_EQ(f.window(0).host.status, "0.5/0.5 stopped (pen, black)");
+    f.window(1).view.focusGained();
+    EXPECT_EQ(f.doc.audio->getCurrentBoard(), 1);
+}
+
+// A property dialog takes the keyboard and no tick reaches the window meanwhile.
+TEST(ViewBoards, LeavingOnPurposeStopsTheTransportAndTheStatusSaysSoAtOnce)
+{
+    ViewFixture f;
+    f.key(KEY_R);
+    f.backend.fillInput(4);
+    f.view().stopBeforeLeaving();
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+    EXPECT_EQ(f.doc.audio->getState(), AUDIOSTATE_STOP);
+    EXPECT_EQ(f.first().host.status, "0.4/0.4 stopped (pen, black)");
+    // Stopped already: nothing is written again.
+    f.first().host.status.clear();
+    f.view().stopBeforeLeaving();
+    EXPECT_TRUE(f.first().host.status.isEmpty());
+}
+
 TEST(ViewBoards, LeavingTheWindowDuringAnExportRunsTheExportOutFirst)
 {
     ViewFixture f;

@@ -137,6 +137,11 @@ public:
     {
         messages.push_back(caption + QLatin1Char('|') + text);
     }
+    bool askYesNo(const QString& question, const QString& caption) override
+    {
+        questions.push_back(caption + QLatin1Char('|') + question);
+        return yes;
+    }
     QString saveFileName(const QString& proposedName, const QString& defaultSuffix, const QString& filter) override
     {
         saveDialogs.push_back({proposedName, defaultSuffix, filter});
@@ -165,6 +170,8 @@ public:
     DialogScript<CircleOptions> circle;
     DialogScript<GridOptions> grid;
     std::vector<QString> messages;
+    std::vector<QString> questions;  // "caption|question"
+    bool yes = true;                 // the answer to every question
 };
 
 // A line from a to b given in client pixels of a 1000 x 750 window, where a

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace mirvane {
 namespace {
 
+using test::addLine;
 using test::ViewFixture;
 
 TEST(ViewKeys, TheFirstPaintsStopStartsTheHeartbeatOnce)
@@ -113,6 +116,7 @@ TEST(ViewKeys, UndoTakesTheLastActionOfTheFrameAndWithoutAnEarlierMarkerTheWhole
     ASSERT_EQ(f.board().count(), 1);
     EXPECT_EQ(f.board()[0].frame, 3);
     EXPECT_EQ(f.length(), 10) << "at the board's end the fall-back Kill cuts no sound";
+    EXPECT_TRUE(f.first().host.questions.empty()) << "undo asks nobody";
 }
 
 TEST(ViewKeys, KillCutsSoundAndEventsAtTheHeadAndRedrawsWhatIsLeft)
@@ -139,6 +143,75 @@ TEST(ViewKeys, KillCutsSoundAndEventsAtTheHeadAndRedrawsWhatIsLeft)
     EXPECT_FALSE(f.first().inked(150, 300));
     for (int i = 0; i < f.board().count(); ++i)
         EXPECT_LT(f.board()[i].frame, 6);
+}
+
+// Kill cannot be undone: it asks first, and only when it would delete anything.
+struct KillQuestionCase {
+    const char* name;
+    int head;          // play head on a board of 24 frames, Events at frames 3 and 20
+    bool drawAtHead;   // a stroke stamped with the head's frame, drawn stopped at the end
+    bool answer;
+    const char* question;  // empty: none asked
+    int length;        // afterwards
+    int events;
+};
+
+void PrintTo(const KillQuestionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class KillQuestionTest : public testing::TestWithParam<KillQuestionCase> {};
+
+TEST_P(KillQuestionTest, AsksWithThePlayHeadAndTheSoundItWouldRemove)
+{
+    const KillQuestionCase& c = GetParam();
+    ViewFixture f;
+    f.addSoundTo(0, 24);
+    addLine(f.doc.boards[0], 3, {100, 100}, {200, 100});
+    addLine(f.doc.boards[0], 20, {100, 300}, {200, 300});
+    f.key(KEY_TO_END);
+    if (c.drawAtHead)
+        f.stroke({100, 500}, {200, 500});
+    const int eventsBefore = f.board().count();
+    f.doc.boardPosition[0] = c.head;
+    f.first().host.yes = c.answer;
+    f.key(KEY_K);
+    std::vector<QString> asked;
+    if (*c.question)
+        asked.push_back(QString("Mirvane|") + c.question);
+    EXPECT_EQ(f.first().host.questions, asked);
+    EXPECT_EQ(f.length(), c.length);
+    EXPECT_EQ(f.board().count(), c.events < 0 ? eventsBefore : c.events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heads, KillQuestionTest,
+    testing::Values(
+        KillQuestionCase{"YesDeletesTheRest", 12, false, true,
+                         "Delete everything after 1.2 s on this board, and 1.2 s of sound? This cannot be undone.", 12,
+                         2},
+        KillQuestionCase{"NoKeepsEverything", 12, false, false,
+                         "Delete everything after 1.2 s on this board, and 1.2 s of sound? This cannot be undone.", 24,
+                         -1},
+        KillQuestionCase{"SoundAloneAfterTheHead", 21, false, true,
+                         "Delete everything after 2.1 s on this board, and 0.3 s of sound? This cannot be undone.", 21,
+                         -1},
+        KillQuestionCase{"DrawingAtTheEndAlone", 24, true, true,
+                         "Delete everything after 2.4 s on this board, and 0.0 s of sound? This cannot be undone.", 24,
+                         4},
+        KillQuestionCase{"NothingAtTheEnd", 24, false, true, "", 24, -1}),
+    [](const testing::TestParamInfo<KillQuestionCase>& info) { return info.param.name; });
+
+TEST(ViewKeys, KillWhilePlayingAsksNothing)
+{
+    ViewFixture f;
+    f.addSoundTo(0, 10);
+    f.key(KEY_COMMA);
+    f.key(KEY_P);
+    f.key(KEY_K);
+    EXPECT_TRUE(f.first().host.questions.empty());
+    EXPECT_EQ(f.length(), 10);
 }
 
 TEST(ViewKeys, AnArrowKeyWithZoomOffKeepsTheOriginButRepaintsTheBoard)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+
 namespace mirvane {
 namespace {
 
@@ -117,7 +120,7 @@ TEST(ViewTransport, PlayAtTheEndRewindsAndFollowsThePlayer)
     EXPECT_EQ(f.doc.audio->getPosition(), 5);
 }
 
-TEST(ViewTransport, PlayWithoutAnOutputDeviceKeepsTheHeadWhereItWas)
+TEST(ViewTransport, PlayWithoutAnOutputDeviceKeepsTheHeadWhereItWasAndStopsAtTheNextTick)
 {
     ViewFixture f;
     f.addSoundTo(0, 100);
@@ -130,8 +133,64 @@ TEST(ViewTransport, PlayWithoutAnOutputDeviceKeepsTheHeadWhereItWas)
     f.key(KEY_P);
     f.beat();
     EXPECT_EQ(f.p(), 30);
-    EXPECT_EQ(f.doc.transportState, DOCSTATE_PLAY);
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+    EXPECT_EQ(f.first().host.status, "3.0/10.0 stopped (pen, black)");
 }
+
+// The store follows the request whatever the device did, so the transport
+// must look at the devices themselves before the status line speaks.
+struct DeadDeviceCase {
+    const char* name;
+    int key;
+    std::function<void(ViewFixture&)> kill;  // after the key, before the tick
+    int head;
+    const char* status;
+};
+
+void PrintTo(const DeadDeviceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DeadDeviceTest : public testing::TestWithParam<DeadDeviceCase> {};
+
+TEST_P(DeadDeviceTest, TheNextTickStopsTheTransportAndTheStatusSaysSo)
+{
+    const DeadDeviceCase& c = GetParam();
+    ViewFixture f;
+    if (c.key == KEY_P)
+        f.addSoundTo(0, 20);
+    if (c.key == KEY_R && !c.kill)
+        f.backend.scriptInputOpens({WAVE_ERR_NO_DEVICE});
+    f.key(c.key);
+    ASSERT_NE(f.doc.transportState, DOCSTATE_STOP);
+    if (c.kill)
+        c.kill(f);
+    f.beat();
+    EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+    EXPECT_EQ(f.doc.audio->getState(), AUDIOSTATE_STOP);
+    EXPECT_EQ(f.p(), c.head);
+    EXPECT_EQ(f.first().host.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, DeadDeviceTest,
+    testing::Values(
+        DeadDeviceCase{"NoMicrophoneAtRecord", KEY_R, nullptr, 0, "0.0/0.0 stopped (pen, black)"},
+        DeadDeviceCase{"RecorderStoppedBehindTheStore", KEY_R,
+                       [](ViewFixture& f) {
+                           f.backend.fillInput(3);
+                           f.doc.audio->waveRecorder().stop();
+                       },
+                       3, "0.3/0.3 stopped (pen, black)"},
+        DeadDeviceCase{"PlayerStoppedBehindTheStore", KEY_P,
+                       [](ViewFixture& f) {
+                           f.backend.completeOutput(4);
+                           f.doc.audio->serviceBuffers();
+                           f.doc.audio->wavePlayer().stop();
+                       },
+                       0, "0.0/2.0 stopped (pen, black)"}),
+    [](const testing::TestParamInfo<DeadDeviceCase>& info) { return info.param.name; });
 
 TEST(ViewTransport, RecordOnlyAtTheEndAndStopLeavesTheHeadAtTheRecordedLength)
 {
