@@ -132,8 +132,10 @@ int describeDevice(const PortAudioSession& session, PaDeviceIndex device, const 
     params.channelCount = format.channels;
     params.sampleFormat = paInt16;
     // The rings hold seconds of sound; a roomy host buffer costs nothing and
-    // keeps a loaded machine from dropping out.
-    params.suggestedLatency = input ? info->defaultHighInputLatency : info->defaultHighOutputLatency;
+    // keeps a loaded machine from dropping out. Output buffers come back done
+    // from the callback, though, which the host calls once per period, so
+    // there a short period keeps the position close to what is heard.
+    params.suggestedLatency = input ? info->defaultHighInputLatency : info->defaultLowOutputLatency;
     params.hostApiSpecificStreamInfo = nullptr;
     return WAVE_OK;
 }
