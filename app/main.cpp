@@ -1,9 +1,19 @@
 #include "app/scribble.h"
 
+#include "audio/wavebackend.h"
+
 #include <QApplication>
+
+#include <cstdio>
+#include <string>
 
 int main(int argc, char** argv)
 {
+    // Before any window: a mistyped backend is said at once, on the terminal.
+    if (const std::string error = mirvane::defaultWaveBackendError(); !error.empty()) {
+        std::fprintf(stderr, "mirvane: %s\n", error.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     mirvane::CScribbleApp scribble;
     QStringList arguments = QApplication::arguments();

@@ -7,18 +7,26 @@
 #include <cerrno>
 #include <utility>
 
+// PortAudio's own messages go to stderr unless a print function is set. The
+// library's public headers do not declare the setter; the archive we link
+// (see CMakeLists.txt) has it.
+extern "C" void PaUtil_SetDebugPrintFunction(void (*print)(const char* text));
+
 namespace mirvane {
 
 namespace {
 
 void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 void ignoreJackMessage(const char*) {}
+void ignorePortAudioMessage(const char*) {}
 
 // Looking for the default devices, PortAudio asks every sound system it knows,
-// and ALSA and JACK print a screenful for each one that is absent. A missing
-// device is told by the open's result instead.
+// and ALSA, JACK and PortAudio itself print a screenful for each one that is
+// absent or refuses a stream. A missing device is told by the open's result
+// instead.
 PaError initialiseQuietly()
 {
+    PaUtil_SetDebugPrintFunction(ignorePortAudioMessage);
     snd_lib_error_set_handler(ignoreAlsaMessage);
     jack_set_error_function(ignoreJackMessage);
     jack_set_info_function(ignoreJackMessage);
@@ -39,16 +47,25 @@ public:
     PortAudioSession& operator=(const PortAudioSession&) = delete;
 
     bool ok() const { return initResult == paNoError; }
+    // PortAudio lists the devices once, when it is initialised. After an open
+    // that found no device the list is stale: a device or sound server may
+    // appear before the next attempt, and only a fresh session sees it.
+    void markStale() { stale = true; }
+    bool isStale() const { return stale; }
 
 private:
     PaError initResult;
+    bool stale = false;
 };
 
 namespace {
 
-// One chunk per callback when the host lets us choose; the queues cope with
-// any other count.
-constexpr unsigned long FRAMES_PER_BUFFER = 2205;
+// One chunk per input callback when the host lets us choose; the queues cope
+// with any other count.
+constexpr unsigned long INPUT_FRAMES_PER_BUFFER = 2205;
+// Output buffers come back done from the callback, so a short one (10 ms)
+// keeps the player's position close to what is heard.
+constexpr unsigned long OUTPUT_FRAMES_PER_BUFFER = 220;
 
 PaStream* asStream(void* stream)
 {
@@ -85,6 +102,14 @@ int waveResultOf(PaError error)
     }
 }
 
+// A device that is not there now may be there at the next start: see markStale.
+int noteMissing(PortAudioSession& session, int result)
+{
+    if (result == WAVE_ERR_NO_DEVICE)
+        session.markStale();
+    return result;
+}
+
 bool isPcm16(const WaveFormat& format)
 {
     return format.formatTag == 1 && format.bitsPerSample == 16 && format.channels > 0
@@ -107,17 +132,21 @@ int describeDevice(const PortAudioSession& session, PaDeviceIndex device, const 
     params.channelCount = format.channels;
     params.sampleFormat = paInt16;
     // The rings hold seconds of sound; a roomy host buffer costs nothing and
-    // keeps a loaded machine from dropping out.
-    params.suggestedLatency = input ? info->defaultHighInputLatency : info->defaultHighOutputLatency;
+    // keeps a loaded machine from dropping out. Output buffers come back done
+    // from the callback, though, which the host calls once per period, so
+    // there a short period keeps the position close to what is heard.
+    params.suggestedLatency = input ? info->defaultHighInputLatency : info->defaultLowOutputLatency;
     params.hostApiSpecificStreamInfo = nullptr;
     return WAVE_OK;
 }
 
 // PortAudio's thread. No allocation, no lock, no logging, no other PortAudio call.
-int outputCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+int outputCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                    PaStreamCallbackFlags, void* self)
 {
-    static_cast<PortAudioWaveOutDevice*>(self)->renderFrames(output, frames);
+    // A host that does not know when the buffer is heard leaves the DAC time 0.
+    const double ahead = time && time->outputBufferDacTime > 0 ? time->outputBufferDacTime - time->currentTime : -1;
+    static_cast<PortAudioWaveOutDevice*>(self)->renderFrames(output, frames, ahead);
     return paContinue;
 }
 
@@ -144,6 +173,8 @@ private:
     // Interface thread, like every device operation.
     const std::shared_ptr<PortAudioSession>& sessionNow()
     {
+        if (session && session->isStale())
+            session.reset();  // terminates unless another device still holds it
         if (!session)
             session = std::make_shared<PortAudioSession>();
         return session;
@@ -172,25 +203,24 @@ int PortAudioWaveOutDevice::open(const WaveFormat& format)
     const int described = describeDevice(*session, session->ok() ? Pa_GetDefaultOutputDevice() : paNoDevice,
                                           format, false, params);
     if (described != WAVE_OK)
-        return described;
+        return noteMissing(*session, described);
     bytesPerFrame = format.blockAlign;
+    bytesPerSecond = format.avgBytesPerSec;
     PaStream* opened = nullptr;
-    PaError error = Pa_OpenStream(&opened, nullptr, &params, format.samplesPerSec, FRAMES_PER_BUFFER,
-                                  paNoFlag, &outputCallback, this);
+    const PaError error = Pa_OpenStream(&opened, nullptr, &params, format.samplesPerSec, OUTPUT_FRAMES_PER_BUFFER,
+                                        paNoFlag, &outputCallback, this);
     if (error != paNoError)
-        return waveResultOf(error);
+        return noteMissing(*session, waveResultOf(error));
     // Buffers come back when they are heard, not when the host took them, so
     // that the player's position is the sound's and the end is not cut off.
+    // The callback's timing says when; this is for hosts that do not tell.
     if (const PaStreamInfo* info = Pa_GetStreamInfo(opened))
-        queue.setLatency(static_cast<std::uint64_t>(info->outputLatency * format.samplesPerSec) * bytesPerFrame);
-    // Runs from the start, playing silence until the first buffer is written.
-    error = Pa_StartStream(opened);
-    if (error != paNoError) {
-        Pa_CloseStream(opened);
-        return waveResultOf(error);
-    }
+        fallbackDelay = info->outputLatency;
+    queue.useDeviceClock();
     stream = opened;
-    running = true;
+    // The stream starts with the first buffer written, so that the sound does
+    // not begin behind whatever silence the host played before it.
+    running = false;
     return WAVE_OK;
 }
 
@@ -227,9 +257,15 @@ void PortAudioWaveOutDevice::close()
     queue.returnAll();
 }
 
-void PortAudioWaveOutDevice::renderFrames(void* out, unsigned long frames)
+void PortAudioWaveOutDevice::renderFrames(void* out, unsigned long frames, double ahead)
 {
+    const std::uint64_t before = queue.renderedBytes();
     queue.render(static_cast<std::byte*>(out), frames * bytesPerFrame);
+    // Everything rendered before this buffer is heard ahead seconds from now,
+    // when this buffer's first frame is; that much of it is still unheard.
+    const double delay = ahead >= 0 && ahead < 10 ? ahead : fallbackDelay;
+    const auto unheard = static_cast<std::uint64_t>(delay * bytesPerSecond) / bytesPerFrame * bytesPerFrame;
+    queue.markPlayed(before > unheard ? before - unheard : 0);
 }
 
 PortAudioWaveInDevice::PortAudioWaveInDevice(std::shared_ptr<PortAudioSession> s)
@@ -250,18 +286,18 @@ int PortAudioWaveInDevice::open(const WaveFormat& format, WaveInCallback cb, voi
     const int described = describeDevice(*session, session->ok() ? Pa_GetDefaultInputDevice() : paNoDevice,
                                           format, true, params);
     if (described != WAVE_OK)
-        return described;
+        return noteMissing(*session, described);
     // Set before the stream exists: its thread starts only with Pa_StartStream.
     bytesPerFrame = format.blockAlign;
     callback = cb;
     instance = inst;
     PaStream* opened = nullptr;
     const PaError error = Pa_OpenStream(&opened, &params, nullptr, format.samplesPerSec,
-                                        FRAMES_PER_BUFFER, paNoFlag, &inputCallback, this);
+                                        INPUT_FRAMES_PER_BUFFER, paNoFlag, &inputCallback, this);
     if (error != paNoError) {
         callback = nullptr;
         instance = nullptr;
-        return waveResultOf(error);
+        return noteMissing(*session, waveResultOf(error));
     }
     stream = opened;
     return WAVE_OK;

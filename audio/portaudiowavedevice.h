@@ -28,14 +28,17 @@ public:
     void unprepare(WaveHeader& header) override;
     void close() override;
 
-    // PortAudio's thread: all the stream callback does.
-    void renderFrames(void* out, unsigned long frames);
+    // PortAudio's thread: all the stream callback does. ahead is how long
+    // until the first frame of out is heard, negative when the host cannot say.
+    void renderFrames(void* out, unsigned long frames, double ahead);
 
 private:
     std::shared_ptr<PortAudioSession> session;
     void* stream = nullptr;  // PaStream
     bool running = false;
     unsigned bytesPerFrame = 0;
+    unsigned bytesPerSecond = 0;
+    double fallbackDelay = 0;  // seconds; the stream's own latency figure
     WaveOutQueue queue;
 };
 
@@ -68,7 +71,8 @@ private:
 
 // Initialises PortAudio when the first device is made, not before, so that
 // commands that never sound do not pay for (or print) the device scan.
-// Devices found at that moment are the ones this backend knows.
+// Devices found at that moment are the ones this backend knows until an open
+// finds no device; the next device made then scans again.
 std::unique_ptr<WaveBackend> makePortAudioBackend();
 
 }  // namespace mirvane

@@ -6,6 +6,7 @@
 #include "audio/wavedevice.h"
 
 #include <memory>
+#include <string>
 
 namespace mirvane {
 
@@ -16,13 +17,23 @@ public:
     virtual std::unique_ptr<WaveInDevice> createInput() = 0;
 };
 
-// The backend a value of MIRVANE_AUDIO names (null: unset): "simulated" a
-// device that keeps time without a sound card, "none" no device at all, and
-// anything else, "portaudio" included, the sound card.
+// The backend a value of MIRVANE_AUDIO names: "pulse" a PulseAudio server
+// (PipeWire's too), "portaudio" the sound card through PortAudio (ALSA),
+// "simulated" a device that keeps time without a sound card, "none" no
+// device at all. Unset (null or empty): the server wherever one answers,
+// else PortAudio, decided afresh for every device made. A value we do not
+// know has no device; waveBackendSettingError tells the user why.
 WaveBackend& waveBackendNamed(const char* setting);
+
+// Empty when the value names a backend or is unset; otherwise the message.
+std::string waveBackendSettingError(const char* setting);
 
 // The process's backend, chosen by MIRVANE_AUDIO once on first use. Lives
 // until the process ends.
 WaveBackend& defaultWaveBackend();
+
+// waveBackendSettingError for this process's MIRVANE_AUDIO; the programs
+// check it at start-up.
+std::string defaultWaveBackendError();
 
 }  // namespace mirvane

@@ -48,19 +48,16 @@ void WaveOutQueue::write(WaveHeader& header)
 }
 
 // Device thread.
-void WaveOutQueue::render(std::byte* out, std::size_t bytes)
+std::size_t WaveOutQueue::renderQueued(std::byte* out, std::size_t bytes)
 {
-    while (bytes > 0) {
+    std::size_t copied = 0;
+    while (copied < bytes) {
         WaveHeader* h = queue.front();
-        if (!h) {
-            std::memset(out, 0, bytes);
-            rendered += bytes;
+        if (!h)
             break;
-        }
-        const std::size_t n = std::min<std::size_t>(bytes, h->bufferLength - offset);
-        std::memcpy(out, h->data + offset, n);
-        out += n;
-        bytes -= n;
+        const std::size_t n = std::min<std::size_t>(bytes - copied, h->bufferLength - offset);
+        std::memcpy(out + copied, h->data + offset, n);
+        copied += n;
         rendered += n;
         offset += static_cast<std::uint32_t>(n);
         if (offset >= h->bufferLength) {
@@ -70,17 +67,27 @@ void WaveOutQueue::render(std::byte* out, std::size_t bytes)
                 h->flags.fetch_or(WAVEHDR_DONE, std::memory_order_release);
                 continue;
             }
-            sounding[(soundingFirst + soundingCount) % sounding.size()] = {h, rendered + latency};
+            sounding[(soundingFirst + soundingCount) % sounding.size()] = {h, rendered};
             ++soundingCount;
         }
     }
-    markHeard();
+    return copied;
+}
+
+// Device thread.
+void WaveOutQueue::render(std::byte* out, std::size_t bytes)
+{
+    const std::size_t copied = renderQueued(out, bytes);
+    std::memset(out + copied, 0, bytes - copied);
+    rendered += bytes - copied;
+    if (!clocked)
+        markPlayed(rendered > latency ? rendered - latency : 0);
 }
 
 // Device thread, or the interface thread once the device thread stopped.
-void WaveOutQueue::markHeard()
+void WaveOutQueue::markPlayed(std::uint64_t played)
 {
-    while (soundingCount > 0 && sounding[soundingFirst].heardAt <= rendered) {
+    while (soundingCount > 0 && sounding[soundingFirst].endsAt <= played) {
         // Release: the player may refill the data once it sees the bit.
         sounding[soundingFirst].header->flags.fetch_or(WAVEHDR_DONE, std::memory_order_release);
         soundingFirst = (soundingFirst + 1) % sounding.size();
@@ -88,17 +95,26 @@ void WaveOutQueue::markHeard()
     }
 }
 
+// Device thread.
+bool WaveOutQueue::nextHeardAt(std::uint64_t& at) const
+{
+    if (soundingCount == 0)
+        return false;
+    at = sounding[soundingFirst].endsAt;
+    return true;
+}
+
 // Interface thread, device thread stopped.
 void WaveOutQueue::returnAll()
 {
     // What the device still held is dropped with it: all of it comes back.
-    rendered += latency;
-    markHeard();
+    markPlayed(rendered);
     while (WaveHeader* h = queue.front()) {
         queue.pop();
         h->flags.fetch_or(WAVEHDR_DONE, std::memory_order_release);
     }
     offset = 0;
+    rendered = 0;
 }
 
 // Interface thread.

@@ -43,30 +43,45 @@ public:
     // Interface thread, while the device thread is not running: how many
     // bytes the device holds between what it is given and what is heard.
     void setLatency(std::uint64_t bytes) { latency = bytes; }
+    // Interface thread, before the device thread runs: the device reports
+    // what has been heard through markPlayed, so render() marks nothing.
+    void useDeviceClock() { clocked = true; }
     // Interface thread.
     void write(WaveHeader& header);
     // Device thread: fills bytes of device buffer from the queued headers in
-    // order, silence where none is queued. A header comes back marked done
-    // once its last byte has been heard, that is, once the latency's worth of
-    // sound behind it has been rendered too.
+    // order, silence where none is queued. Without the device's clock a
+    // header comes back marked done once its last byte has been heard, that
+    // is, once the latency's worth of sound behind it has been rendered too.
     void render(std::byte* out, std::size_t bytes);
-    // After the device thread stopped: every queued header comes back done.
+    // Device thread: copies at most bytes of queued sound and never pads with
+    // silence, for a device that asks again later. Returns the count copied.
+    std::size_t renderQueued(std::byte* out, std::size_t bytes);
+    // Device thread: the device has played the first played bytes of all it
+    // was given since it opened; every header whose last byte lies among
+    // them comes back done.
+    void markPlayed(std::uint64_t played);
+    // Device thread: bytes handed to the device since it opened.
+    std::uint64_t renderedBytes() const { return rendered; }
+    // Device thread: where the next header not yet heard ends, in the count
+    // of rendered bytes; false when none is waiting to be heard.
+    bool nextHeardAt(std::uint64_t& at) const;
+    // After the device thread stopped: every queued header comes back done,
+    // and the count of rendered bytes starts again for a new stream.
     void returnAll();
 
 private:
     // A header copied out but perhaps still in the device's own buffer.
     struct Sounding {
         WaveHeader* header;
-        std::uint64_t heardAt;  // value of rendered at which its last byte is heard
+        std::uint64_t endsAt;  // value of rendered just past its last byte
     };
-
-    void markHeard();
 
     HeaderQueue queue;
     // Consumer only from here on.
     std::uint32_t offset = 0;    // bytes of the front header already copied out
     std::uint64_t rendered = 0;  // bytes rendered since the device opened
     std::uint64_t latency = 0;
+    bool clocked = false;
     // Never holds more than the queue could: each entry left the queue first.
     std::array<Sounding, HeaderQueue::CAPACITY> sounding{};
     std::size_t soundingFirst = 0;

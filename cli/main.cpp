@@ -1,8 +1,10 @@
+#include "audio/wavebackend.h"
 #include "cli/commands.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <string>
 
 namespace mirvane::cli {
 
@@ -30,6 +32,11 @@ int usageError(const QString& message)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // A mistyped backend is said at once, not found out at the first sound.
+    if (const std::string error = mirvane::defaultWaveBackendError(); !error.empty()) {
+        mirvane::cli::printError(QString::fromStdString(error));
+        return mirvane::cli::EXIT_USAGE;
+    }
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return mirvane::cli::usageError(QStringLiteral("no command given"));

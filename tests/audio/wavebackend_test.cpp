@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <string>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -19,7 +22,7 @@
 namespace mirvane {
 namespace {
 
-TEST(WaveBackendChoiceTest, NamesPickTheBackendAndAnythingElseIsTheDefault)
+TEST(WaveBackendChoiceTest, EachNameHasItsBackendOnePerProcess)
 {
     EXPECT_EQ(&waveBackendNamed("none"), &nullWaveBackend());
 
@@ -29,10 +32,31 @@ TEST(WaveBackendChoiceTest, NamesPickTheBackendAndAnythingElseIsTheDefault)
     EXPECT_EQ(simulated->mode(), SimulatedWaveBackend::Mode::Realtime);
     EXPECT_EQ(&waveBackendNamed("simulated"), &named) << "one per process";
 
-    WaveBackend& soundCard = waveBackendNamed("portaudio");
-    for (const char* other : {"", "bogus", "Simulated", "NONE"})
-        EXPECT_EQ(&waveBackendNamed(other), &soundCard) << '"' << other << '"';
-    EXPECT_EQ(&waveBackendNamed(nullptr), &soundCard);
+    WaveBackend& pulse = waveBackendNamed("pulse");
+    WaveBackend& portAudio = waveBackendNamed("portaudio");
+    WaveBackend& automatic = waveBackendNamed(nullptr);
+    EXPECT_EQ(&waveBackendNamed("pulse"), &pulse);
+    EXPECT_EQ(&waveBackendNamed("portaudio"), &portAudio);
+    EXPECT_EQ(&waveBackendNamed(""), &automatic) << "empty is unset";
+    const WaveBackend* all[] = {&pulse, &portAudio, &automatic, &named, &nullWaveBackend()};
+    for (const WaveBackend* a : all)
+        EXPECT_EQ(std::count(std::begin(all), std::end(all), a), 1);
+    // The devices each makes are told apart by the device tests, which have
+    // a sound server to open them on.
+}
+
+TEST(WaveBackendChoiceTest, AnUnknownNameIsAnErrorThatListsTheChoices)
+{
+    for (const char* known : {"pulse", "portaudio", "simulated", "none", "", static_cast<const char*>(nullptr)})
+        EXPECT_EQ(waveBackendSettingError(known), "") << (known ? known : "(unset)");
+    for (const char* unknown : {"foo", "bogus", "Simulated", "NONE", " pulse", "alsa"}) {
+        SCOPED_TRACE(unknown);
+        EXPECT_EQ(waveBackendSettingError(unknown),
+                  std::string("MIRVANE_AUDIO=") + unknown
+                      + ": unknown sound backend; use pulse, portaudio, simulated or none");
+        // Should a library caller go on regardless, it gets no sound rather than a guess.
+        EXPECT_EQ(&waveBackendNamed(unknown), &nullWaveBackend());
+    }
 }
 
 struct NoSoundCase {

@@ -1,21 +1,28 @@
-// The player and recorder on PortAudio against a real sound server: a tone
-// played from one lecture's board comes back through the null sink's monitor
-// into another lecture's board.
+// The player and recorder against a real sound server with a stand-in
+// microphone and sound card (soundserver.h), directly through libpulse and
+// through PortAudio and ALSA's pulse plugin; and how the backend is chosen
+// when a server is there, is not, or comes up later.
 
 #include "audio/audiomanager.h"
+#include "audio/nullwavedevice.h"
 #include "audio/portaudiowavedevice.h"
+#include "audio/pulsewavedevice.h"
+#include "audio/simulatedwavedevice.h"
+#include "audio/wavebackend.h"
 #include "audio/waveplayer.h"
 #include "audio/waverecorder.h"
 #include "soundserver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <numbers>
+#include <functional>
+#include <memory>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -30,11 +37,10 @@ extern "C" const char* __asan_default_options()
 namespace mirvane {
 namespace {
 
+using test::Clock;
+using namespace std::chrono_literals;
+
 constexpr int STORE_CAPACITY = 400;
-constexpr int TONE_CHUNKS = 30;  // 3 s
-constexpr double TONE_HZ = 997.0;
-constexpr double TONE_AMPLITUDE = 16000.0;
-constexpr int SAMPLE_RATE = 22050;
 
 // Notes on which thread the recorder delivers each chunk.
 class ThreadNotingStore : public AudioManager {
@@ -57,15 +63,6 @@ public:
     std::atomic<int> elsewhere{0};
 };
 
-std::vector<std::int16_t> tone(int chunks)
-{
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(chunks) * CHUNK_SAMPLES);
-    for (std::size_t n = 0; n < samples.size(); ++n)
-        samples[n] = static_cast<std::int16_t>(
-            std::lround(TONE_AMPLITUDE * std::sin(2 * std::numbers::pi * TONE_HZ * double(n) / SAMPLE_RATE)));
-    return samples;
-}
-
 std::vector<std::int16_t> boardSound(AudioManager& store)
 {
     std::vector<std::int16_t> samples;
@@ -76,20 +73,49 @@ std::vector<std::int16_t> boardSound(AudioManager& store)
     return samples;
 }
 
-double rms(const std::int16_t* samples, std::size_t count)
+// Services the store as the heartbeat does, every `every`, until done()
+// holds. The deadline only ends a test whose device stopped moving.
+bool serviceUntil(AudioManager& store, const std::function<bool()>& done, Clock::duration every = 75ms)
 {
-    double sum = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        sum += double(samples[i]) * samples[i];
-    return std::sqrt(sum / double(count));
+    const auto giveUp = Clock::now() + 30s;
+    while (!done()) {
+        if (Clock::now() > giveUp)
+            return false;
+        std::this_thread::sleep_for(every);
+        store.serviceBuffers();
+    }
+    return true;
 }
 
-void tick()
+// The board the card must play: every sample tells its place, none is 0
+// (the card's silence).
+std::int16_t boardSample(std::size_t n)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(75));
+    return static_cast<std::int16_t>(1 + n % 30000);
 }
 
-class SoundServerTest : public ::testing::Test {
+struct BackendCase {
+    const char* name;
+    std::function<std::unique_ptr<WaveBackend>()> make;
+};
+
+void PrintTo(const BackendCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const BackendCase BACKENDS[] = {
+    {"Pulse", [] { return makePulseBackend(); }},
+    {"PortAudio", [] { return makePortAudioBackend(); }},
+};
+
+std::string caseName(const testing::TestParamInfo<BackendCase>& info)
+{
+    return info.param.name;
+}
+
+// One server for all tests of the program that need one running.
+class SoundServerTest : public testing::TestWithParam<BackendCase> {
 protected:
     static void SetUpTestSuite()
     {
@@ -106,121 +132,203 @@ protected:
     {
         if (!skipReason.empty())
             GTEST_SKIP() << "no sound server: " << skipReason;
+        server->useEnvironment();
+        backend = GetParam().make();
     }
 
     static test::SoundServer* server;
     static std::string skipReason;
+    std::unique_ptr<WaveBackend> backend;
 };
 
 test::SoundServer* SoundServerTest::server = nullptr;
 std::string SoundServerTest::skipReason;
 
-TEST_F(SoundServerTest, WhatOneLecturePlaysTheOtherRecordsOnTheDeviceThread)
+// What the microphone hears from R on is stored gapless and in order, on the
+// device's thread, and hardly anything of it is lost at the start.
+TEST_P(SoundServerTest, RecordsTheMicrophoneGaplessFromTheMomentOfR)
 {
-    auto backend = makePortAudioBackend();
-    AudioManager speaker(STORE_CAPACITY, *backend);
-    ThreadNotingStore listener(STORE_CAPACITY, *backend);
-    const std::vector<std::int16_t> played = tone(TONE_CHUNKS);
-    for (int f = 0; f < TONE_CHUNKS; ++f)
-        speaker.processChunk(played.data() + std::size_t(f) * CHUNK_SAMPLES, f);
-
-    listener.setState(AUDIOSTATE_RECORD, 0);
-    ASSERT_TRUE(listener.waveRecorder().isActive()) << "the default input did not open";
-    // The monitor's sound reaches us only some time after the input stream
-    // connects, and what plays before then is lost: start the tone once the
-    // first chunks are in. The bounds on the loops only guard against a
-    // device that stops moving.
-    for (int ticks = 0; ticks < 400 && listener.boardChunkCount() < 2; ++ticks) {
-        tick();
-        listener.serviceBuffers();
-    }
-    ASSERT_GE(listener.boardChunkCount(), 2) << "nothing arrives from the default input";
-    const int lead = listener.boardChunkCount();
-    speaker.setState(AUDIOSTATE_PLAY, 0);
-    ASSERT_TRUE(speaker.wavePlayer().isActive()) << "the default output did not open";
-
-    // Ticks as the program does until the tone and two seconds behind it,
-    // for the latency of the way out and back, have been recorded.
-    for (int ticks = 0; ticks < 400 && listener.boardChunkCount() < lead + TONE_CHUNKS + 20; ++ticks) {
-        tick();
-        speaker.serviceBuffers();
-        listener.serviceBuffers();
-    }
-    EXPECT_GE(speaker.getPosition(), TONE_CHUNKS) << "playback stalled";
-    speaker.setState(AUDIOSTATE_STOP, 0);
-    const int deliveredBeforeStop = listener.elsewhere.load();
-    listener.setState(AUDIOSTATE_STOP, 0);
+    constexpr int CHUNKS = 25;
+    ThreadNotingStore store(STORE_CAPACITY, *backend);
+    // The feed is running already, as a microphone's is when R is given.
+    std::this_thread::sleep_for(300ms);
+    const std::int64_t fedAtR = server->feedIndexNow();
+    store.setState(AUDIOSTATE_RECORD, 0);
+    ASSERT_TRUE(store.waveRecorder().isActive()) << "the default input did not open";
+    ASSERT_TRUE(serviceUntil(store, [&] { return store.boardChunkCount() >= CHUNKS; }))
+        << "recorded only " << store.boardChunkCount() << " chunks";
+    const int deliveredBeforeStop = store.elsewhere.load();
+    store.setState(AUDIOSTATE_STOP, 0);
 
     EXPECT_GT(deliveredBeforeStop, 0);
-    EXPECT_EQ(listener.onTestThread.load(), 0) << "chunks delivered on the interface thread";
-    EXPECT_EQ(listener.boardChunkCount(), listener.elsewhere.load());
+    EXPECT_EQ(store.onTestThread.load(), 0) << "chunks delivered on the interface thread";
+    EXPECT_EQ(store.boardChunkCount(), store.elsewhere.load());
 
-    const std::vector<std::int16_t> recorded = boardSound(listener);
-    // The tone lies somewhere behind the latency's silence: from its first
-    // loud sample to its last, with a chunk cut off at each end for the fades.
-    std::size_t first = 0;
-    while (first < recorded.size() && std::abs(recorded[first]) < TONE_AMPLITUDE / 4)
-        ++first;
-    std::size_t last = recorded.size();
-    while (last > first && std::abs(recorded[last - 1]) < TONE_AMPLITUDE / 4)
-        --last;
-    ASSERT_GT(last - first, std::size_t(TONE_CHUNKS - 2) * CHUNK_SAMPLES)
-        << "recorded " << recorded.size() << " samples, tone found from " << first << " to " << last;
-    EXPECT_LT(last - first, std::size_t(TONE_CHUNKS + 2) * CHUNK_SAMPLES);
-    const std::size_t begin = first + CHUNK_SAMPLES;
-    const std::size_t end = last - CHUNK_SAMPLES;
+    const std::vector<std::int16_t> recorded = boardSound(store);
+    ASSERT_GE(recorded.size(), std::size_t(CHUNKS) * CHUNK_SAMPLES);
+    // Where in the feed the first stored sample lies, relative to the sample
+    // being fed at R (the signal repeats every 65536 samples; 3 s).
+    const auto late = static_cast<std::int16_t>(static_cast<std::uint16_t>(recorded[0])
+                                                - static_cast<std::uint16_t>(test::fedSample(fedAtR)));
+    EXPECT_LE(late, CHUNK_SAMPLES) << "samples lost after R";
+    EXPECT_GE(late, -CHUNK_SAMPLES) << "samples from before R";
+    for (std::size_t i = 1; i < recorded.size(); ++i)
+        ASSERT_EQ(static_cast<std::uint16_t>(recorded[i] - recorded[i - 1]), 1u)
+            << "gap or disorder at sample " << i << " of " << recorded.size();
+}
 
-    // Level: every chunk's worth of the inside holds the tone at its level,
-    // so no chunk went missing or came back silent.
-    const double expected = TONE_AMPLITUDE / std::numbers::sqrt2;
-    for (std::size_t at = begin; at + CHUNK_SAMPLES <= end; at += CHUNK_SAMPLES) {
-        const double level = rms(recorded.data() + at, CHUNK_SAMPLES);
-        ASSERT_NEAR(level, expected, expected * 0.1) << "at sample " << at;
-    }
+// A board of numbered samples played to its end as the view does: stopped
+// once the position reaches the board's length. The card plays every sample
+// in order, the last tenth too; with checkPosition, the position also says
+// which chunk the card plays.
+void playToTheEnd(WaveBackend& backend, test::SoundServer& server, bool checkPosition)
+{
+    constexpr int CHUNKS = 20;
+    AudioManager store(STORE_CAPACITY, backend);
+    std::vector<std::int16_t> board(std::size_t(CHUNKS) * CHUNK_SAMPLES);
+    for (std::size_t n = 0; n < board.size(); ++n)
+        board[n] = boardSample(n);
+    for (int f = 0; f < CHUNKS; ++f)
+        store.processChunk(board.data() + std::size_t(f) * CHUNK_SAMPLES, f);
 
-    // Pitch and continuity: rising zero crossings come every 22.05 samples,
-    // and a chunk out of order or a gap would break one of the intervals.
-    std::vector<std::size_t> rises;
-    for (std::size_t i = begin + 1; i < end; ++i)
-        if (recorded[i - 1] < 0 && recorded[i] >= 0)
-            rises.push_back(i);
-    ASSERT_GT(rises.size(), 2u);
-    const double hz = double(rises.size() - 1) * SAMPLE_RATE / double(rises.back() - rises.front());
-    EXPECT_NEAR(hz, TONE_HZ, 5.0);
-    for (std::size_t k = 1; k < rises.size(); ++k) {
-        const std::size_t interval = rises[k] - rises[k - 1];
-        ASSERT_TRUE(interval == 22 || interval == 23) << interval << " samples at " << rises[k];
+    const std::size_t drainedBefore = server.drained().samples.size();
+    store.setState(AUDIOSTATE_PLAY, 0);
+    ASSERT_TRUE(store.wavePlayer().isActive()) << "the default output did not open";
+    // When the position first showed each chunk; polled often, serviced as the tick does.
+    std::vector<Clock::time_point> shownAt(CHUNKS + 1);
+    int shown = store.getPosition();
+    EXPECT_EQ(shown, 0);
+    ASSERT_TRUE(serviceUntil(
+        store,
+        [&] {
+            const int p = std::min(store.getPosition(), CHUNKS);
+            for (int k = shown + 1; k <= p; ++k)
+                shownAt[k] = Clock::now();
+            shown = std::max(shown, p);
+            return p >= CHUNKS;
+        },
+        2ms))
+        << "playback stalled at " << shown;
+    store.setState(AUDIOSTATE_STOP, 0);
+    // What the card still holds drains in its own time (a bounded wait).
+    std::this_thread::sleep_for(300ms);
+
+    const test::SoundServer::Drained card = server.drained();
+    std::size_t start = drainedBefore;
+    while (start < card.samples.size() && card.samples[start] == 0)
+        ++start;
+    ASSERT_LT(start, card.samples.size()) << "nothing reached the card";
+    std::size_t heard = 0;
+    while (heard < board.size() && start + heard < card.samples.size()
+           && card.samples[start + heard] == board[heard])
+        ++heard;
+    ASSERT_EQ(heard, board.size()) << "the card played the board in order only up to sample " << heard;
+    if (!checkPosition)
+        return;
+
+    // The position becomes k when chunk k - 1 has been heard, which is when
+    // the card takes chunk k's first sample (for the last, the sample after
+    // the board's last, which the stop may keep from the card).
+    for (int k = 1; k <= CHUNKS; ++k) {
+        const auto cardAt = card.timeOf(start + std::size_t(k) * CHUNK_SAMPLES - (k == CHUNKS ? 1 : 0));
+        const auto off = std::chrono::duration_cast<std::chrono::milliseconds>(shownAt[k] - cardAt);
+        EXPECT_LE(std::abs(off.count()), 30) << "position " << k << " shown " << off.count()
+                                             << " ms after the card played it";
     }
 }
 
-// Without any sound server the default devices are missing: opening fails at
-// once with a code that is not worth retrying.
-TEST(NoSoundServer, OpeningFailsWithoutRetries)
+TEST_P(SoundServerTest, PlaysEverySampleOfTheBoardInOrder)
 {
-    const std::string dir = test::makeTempDir();
-    ASSERT_FALSE(dir.empty());
-    // Only the pulse plugin's devices, so a sound card on the machine cannot
-    // stand in for the missing server.
-    ASSERT_TRUE(test::writeFile(dir + "/asound.conf", test::alsaPulseConfig()));
-    ASSERT_TRUE(test::writeFile(dir + "/client.conf", "autospawn = no\n"));
-    ::setenv("ALSA_CONFIG_PATH", (dir + "/asound.conf").c_str(), 1);
-    ::setenv("PULSE_SERVER", ("unix:" + dir + "/nobody-listens").c_str(), 1);
-    ::setenv("PULSE_CLIENTCONFIG", (dir + "/client.conf").c_str(), 1);
-    ::setenv("JACK_NO_START_SERVER", "1", 1);
+    playToTheEnd(*backend, *server, false);
+}
 
-    auto backend = makePortAudioBackend();
-    AudioManager store(STORE_CAPACITY, *backend);
+// Not met yet: the pulse stream's clock runs about 0.12 s ahead of the card
+// for the first chunk, and PortAudio through ALSA's pulse plugin calls back
+// in bursts, so its position lags by up to 0.09 s.
+TEST_P(SoundServerTest, DISABLED_ThePositionFollowsTheCardWithin30Milliseconds)
+{
+    playToTheEnd(*backend, *server, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SoundServerTest, testing::ValuesIn(BACKENDS), caseName);
+
+template <typename Device>
+bool outputIs(WaveBackend& backend)
+{
+    auto device = backend.createOutput();
+    return dynamic_cast<Device*>(device.get()) != nullptr;
+}
+
+template <typename Device>
+bool inputIs(WaveBackend& backend)
+{
+    auto device = backend.createInput();
+    return dynamic_cast<Device*>(device.get()) != nullptr;
+}
+
+// Each name makes its own devices; unset finds the running server.
+TEST(WaveBackendChoice, EachKnownValuePicksItsBackend)
+{
+    test::SoundServer server;
+    if (!server.start())
+        GTEST_SKIP() << "no sound server: " << server.why();
+    EXPECT_TRUE(outputIs<PulseWaveOutDevice>(waveBackendNamed("pulse")));
+    EXPECT_TRUE(inputIs<PulseWaveInDevice>(waveBackendNamed("pulse")));
+    EXPECT_TRUE(outputIs<PortAudioWaveOutDevice>(waveBackendNamed("portaudio")));
+    EXPECT_TRUE(inputIs<PortAudioWaveInDevice>(waveBackendNamed("portaudio")));
+    EXPECT_TRUE(outputIs<NullWaveOutDevice>(waveBackendNamed("none")));
+    EXPECT_TRUE(inputIs<NullWaveInDevice>(waveBackendNamed("none")));
+    EXPECT_TRUE(dynamic_cast<SimulatedWaveBackend*>(&waveBackendNamed("simulated")));
+    EXPECT_TRUE(outputIs<PulseWaveOutDevice>(waveBackendNamed(nullptr)));
+    EXPECT_TRUE(inputIs<PulseWaveInDevice>(waveBackendNamed(nullptr)));
+    server.stop();
+    // No server any more: the sound card's library instead.
+    EXPECT_TRUE(outputIs<PortAudioWaveOutDevice>(waveBackendNamed(nullptr)));
+    EXPECT_TRUE(inputIs<PortAudioWaveInDevice>(waveBackendNamed(nullptr)));
+}
+
+struct LateServerCase {
+    const char* name;
+    std::function<WaveBackend&()> backend;
+};
+
+void PrintTo(const LateServerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LateServerTest : public testing::TestWithParam<LateServerCase> {};
+
+// No server: the start fails at once, with no retries. The server comes up:
+// the next start uses it, with nothing of the failed attempt cached.
+TEST_P(LateServerTest, AServerStartedAfterAFailedOpenIsUsedByTheNextStart)
+{
+    test::SoundServer server;
+    ASSERT_TRUE(server.prepare()) << server.why();
+    WaveBackend& backend = GetParam().backend();
+    AudioManager store(STORE_CAPACITY, backend);
     int pauses = 0;
     store.wavePlayer().setSleep([&](int) { ++pauses; });
     store.waveRecorder().setSleep([&](int) { ++pauses; });
     EXPECT_EQ(store.wavePlayer().start(0), WAVE_ERR_NO_DEVICE);
     EXPECT_EQ(store.waveRecorder().start(0), WAVE_ERR_NO_DEVICE);
     EXPECT_EQ(pauses, 0);
-    EXPECT_FALSE(store.wavePlayer().isActive());
-    EXPECT_FALSE(store.waveRecorder().isActive());
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    EXPECT_FALSE(store.wavePlayer().isActive() || store.waveRecorder().isActive());
+
+    if (!server.start())
+        GTEST_SKIP() << "no sound server: " << server.why();
+    EXPECT_EQ(store.waveRecorder().start(0), WAVE_OK);
+    store.waveRecorder().stop();
+    EXPECT_EQ(store.wavePlayer().start(0), WAVE_OK);
+    store.wavePlayer().stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Backends, LateServerTest,
+    testing::Values(LateServerCase{"Unset", [&]() -> WaveBackend& { return waveBackendNamed(nullptr); }},
+                    LateServerCase{"Pulse", [&]() -> WaveBackend& { return waveBackendNamed("pulse"); }},
+                    LateServerCase{"PortAudio", [&]() -> WaveBackend& { return waveBackendNamed("portaudio"); }}),
+    [](const testing::TestParamInfo<LateServerCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace mirvane

@@ -1,5 +1,6 @@
 #include "soundserver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -13,7 +14,9 @@
 
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +82,21 @@ std::string alsaPulseConfig()
            "ctl.!default { type pulse }\n";
 }
 
+namespace {
+
+constexpr int RATE = 22050;
+// The card's buffer: four pages of pipe, at most 186 ms, so the sound is
+// heard soon after the server writes it, as from a real card. (A pipe says
+// it is writable only with a page free, so one page would run dry between
+// the sink's writes.)
+constexpr int SINK_PIPE_BYTES = 16384;
+// What the microphone's pipe may hold unread: 50 ms.
+constexpr int SOURCE_HOLD_BYTES = 2205;
+// How often the feeder and drainer move sound.
+constexpr auto PACE = std::chrono::milliseconds(5);
+
+}  // namespace
+
 SoundServer::~SoundServer()
 {
     stop();
@@ -91,40 +109,77 @@ bool SoundServer::fail(std::string message)
     return false;
 }
 
-bool SoundServer::start()
+void SoundServer::useEnvironment() const
 {
-    const std::string binary = findInPath("pulseaudio");
-    if (binary.empty())
-        return fail("no pulseaudio binary on PATH");
-    dir = makeTempDir();
-    if (dir.empty())
-        return fail("cannot make a temporary directory");
-    const std::string socket = dir + "/native";
-    const std::string script = dir + "/server.pa";
-    const std::string log = dir + "/server.log";
-    // Mono at our own rate, so nothing is resampled between what is played
-    // and what the monitor gives back.
-    if (!writeFile(script, "load-module module-native-protocol-unix socket=" + socket + " auth-anonymous=1\n"
-                           "load-module module-null-sink sink_name=mirvane_null rate=22050 channels=1\n"
-                           "set-default-sink mirvane_null\n"
-                           "set-default-source mirvane_null.monitor\n")
-        || !writeFile(dir + "/client.conf", "autospawn = no\n")
-        || !writeFile(dir + "/asound.conf", alsaPulseConfig()))
-        return fail("cannot write the server's files in " + dir);
-
     // The system's ALSA configuration first, ours on top of it: the default
     // devices become the pulse plugin's.
     std::string alsaPath = dir + "/asound.conf";
     if (::access("/usr/share/alsa/alsa.conf", R_OK) == 0)
         alsaPath = "/usr/share/alsa/alsa.conf:" + alsaPath;
     ::setenv("ALSA_CONFIG_PATH", alsaPath.c_str(), 1);
-    ::setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    ::setenv("PULSE_SERVER", ("unix:" + dir + "/native").c_str(), 1);
     ::setenv("PULSE_CLIENTCONFIG", (dir + "/client.conf").c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     ::setenv("PULSE_RUNTIME_PATH", (dir + "/runtime").c_str(), 1);
     ::setenv("PULSE_STATE_PATH", (dir + "/state").c_str(), 1);
     ::setenv("JACK_NO_START_SERVER", "1", 1);
+}
 
+bool SoundServer::prepare()
+{
+    if (!dir.empty())
+        return true;
+    dir = makeTempDir();
+    if (dir.empty())
+        return fail("cannot make a temporary directory");
+    const std::string source = dir + "/mic.fifo";
+    const std::string sink = dir + "/card.fifo";
+    const std::string format = " format=s16le rate=22050 channels=1";
+    // The sink's FIFO is ours, opened read-write so that the open does not
+    // wait for the server, and shrunk before the server fills it. The
+    // source makes its own, which it insists on.
+    if (::mkfifo(sink.c_str(), 0600) != 0)
+        return fail("cannot make a FIFO in " + dir);
+    sinkFd = ::open(sink.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (sinkFd < 0 || ::fcntl(sinkFd, F_SETPIPE_SZ, SINK_PIPE_BYTES) < 0)
+        return fail("cannot open the sink's FIFO in " + dir);
+    if (!writeFile(dir + "/server.pa",
+                   "load-module module-native-protocol-unix socket=" + dir + "/native auth-anonymous=1\n"
+                   "load-module module-pipe-sink sink_name=card file=" + sink + format + "\n"
+                   "load-module module-pipe-source source_name=mic file=" + source + format + "\n"
+                   "set-default-sink card\n"
+                   "set-default-source mic\n")
+        || !writeFile(dir + "/client.conf", "autospawn = no\n")
+        || !writeFile(dir + "/asound.conf", alsaPulseConfig()))
+        return fail("cannot write the server's files in " + dir);
+    useEnvironment();
+    return true;
+}
+
+bool SoundServer::start()
+{
+    if (!prepare())
+        return false;
+    if (!launch())
+        return false;
+    // Read-write: the feeder also throws away what the server leaves unread.
+    sourceFd = ::open((dir + "/mic.fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (sourceFd < 0)
+        return fail("cannot open the source's FIFO in " + dir);
+    feedStart = Clock::now();
+    running.store(true);
+    feeder = std::thread([this] { feed(); });
+    drainer = std::thread([this] { drain(); });
+    return true;
+}
+
+bool SoundServer::launch()
+{
+    const std::string binary = findInPath("pulseaudio");
+    if (binary.empty())
+        return fail("no pulseaudio binary on PATH");
+    const std::string socket = dir + "/native";
+    const std::string log = dir + "/server.log";
     // The server keeps its cookie and state under HOME; give it ours.
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
@@ -137,7 +192,7 @@ bool SoundServer::start()
     envp.push_back(nullptr);
     std::vector<std::string> args = {binary, "-n", "--daemonize=no", "--exit-idle-time=-1",
                                      "--disallow-exit", "--use-pid-file=no", "--realtime=no",
-                                     "--high-priority=no", "--log-target=stderr", "-F", script};
+                                     "--high-priority=no", "--log-target=stderr", "-F", dir + "/server.pa"};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -162,28 +217,112 @@ bool SoundServer::start()
     }
 
     // A guard against a server that neither comes up nor dies, not a timing check.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (!canConnect(socket)) {
         int status = 0;
         if (::waitpid(pid, &status, WNOHANG) == pid) {
             pid = -1;
             return fail("pulseaudio exited at start:\n" + readFile(log));
         }
-        if (std::chrono::steady_clock::now() > deadline)
+        if (Clock::now() > deadline)
             return fail("pulseaudio did not open its socket:\n" + readFile(log));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
 }
 
+std::int64_t SoundServer::feedIndexNow() const
+{
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - feedStart);
+    return elapsed.count() * RATE / 1000000;
+}
+
+// Like a microphone: the signal goes on by the clock whether or not anyone
+// takes it. The source reads the pipe only while something records, so what
+// it leaves there longer than a card's buffer would hold it is dropped, the
+// oldest first, as a card drops what nobody takes.
+void SoundServer::feed()
+{
+    std::int64_t next = 0;
+    std::vector<std::int16_t> block;
+    std::vector<char> stale;
+    while (running.load()) {
+        int pending = 0;
+        if (::ioctl(sourceFd, FIONREAD, &pending) == 0 && pending > SOURCE_HOLD_BYTES) {
+            stale.resize(static_cast<std::size_t>(pending - SOURCE_HOLD_BYTES) / 2 * 2);
+            const ssize_t ignored = ::read(sourceFd, stale.data(), stale.size());
+            (void)ignored;
+        }
+        const std::int64_t now = feedIndexNow();
+        block.clear();
+        for (; next < now; ++next)
+            block.push_back(fedSample(next));
+        if (!block.empty()) {
+            const ssize_t ignored = ::write(sourceFd, block.data(), block.size() * sizeof(std::int16_t));
+            (void)ignored;
+        }
+        std::this_thread::sleep_for(PACE);
+    }
+}
+
+// Like a sound card: takes the server's output at the sample rate, by the
+// clock. What is not there when due is not waited for: the card has played
+// silence instead (while nothing plays the sink writes nothing at all).
+void SoundServer::drain()
+{
+    const Clock::time_point begin = Clock::now();
+    std::int64_t taken = 0;  // samples
+    std::vector<std::int16_t> block;
+    while (running.load()) {
+        std::this_thread::sleep_for(PACE);
+        const Clock::time_point now = Clock::now();
+        const std::int64_t due =
+            std::chrono::duration_cast<std::chrono::microseconds>(now - begin).count() * RATE / 1000000;
+        if (due <= taken)
+            continue;
+        block.resize(static_cast<std::size_t>(due - taken));
+        const ssize_t n = ::read(sinkFd, block.data(), block.size() * sizeof(std::int16_t));
+        taken = due;
+        if (n <= 0)
+            continue;
+        const std::size_t samples = static_cast<std::size_t>(n) / sizeof(std::int16_t);
+        std::lock_guard<std::mutex> lock(drainedLock);
+        got.blockStart.push_back(got.samples.size());
+        got.readAt.push_back(now);
+        got.samples.insert(got.samples.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(samples));
+    }
+}
+
+SoundServer::Drained SoundServer::drained() const
+{
+    std::lock_guard<std::mutex> lock(drainedLock);
+    return got;
+}
+
+Clock::time_point SoundServer::Drained::timeOf(std::size_t i) const
+{
+    const auto after = std::upper_bound(blockStart.begin(), blockStart.end(), i);
+    return readAt[static_cast<std::size_t>(after - blockStart.begin()) - 1];
+}
+
 void SoundServer::stop()
 {
+    running.store(false);
+    if (feeder.joinable())
+        feeder.join();
+    if (drainer.joinable())
+        drainer.join();
     if (pid > 0) {
         ::kill(pid, SIGTERM);
         int status = 0;
         ::waitpid(pid, &status, 0);
         pid = -1;
     }
+    for (int* fd : {&sourceFd, &sinkFd})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
     if (!dir.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
