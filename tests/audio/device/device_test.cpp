@@ -130,8 +130,11 @@ protected:
     }
     void SetUp() override
     {
-        if (!skipReason.empty())
-            GTEST_SKIP() << "no sound server: " << skipReason;
+        if (!skipReason.empty()) {
+            if (!test::SoundServer::available())
+                GTEST_SKIP() << "no sound server: " << skipReason;
+            FAIL() << "the sound server did not start: " << skipReason;
+        }
         server->useEnvironment();
         backend = GetParam().make();
     }
@@ -270,8 +273,11 @@ bool inputIs(WaveBackend& backend)
 TEST(WaveBackendChoice, EachKnownValuePicksItsBackend)
 {
     test::SoundServer server;
-    if (!server.start())
-        GTEST_SKIP() << "no sound server: " << server.why();
+    if (!server.start()) {
+        if (!test::SoundServer::available())
+            GTEST_SKIP() << "no sound server: " << server.why();
+        FAIL() << "the sound server did not start: " << server.why();
+    }
     EXPECT_TRUE(outputIs<PulseWaveOutDevice>(waveBackendNamed("pulse")));
     EXPECT_TRUE(inputIs<PulseWaveInDevice>(waveBackendNamed("pulse")));
     EXPECT_TRUE(outputIs<PortAudioWaveOutDevice>(waveBackendNamed("portaudio")));
@@ -315,8 +321,11 @@ TEST_P(LateServerTest, AServerStartedAfterAFailedOpenIsUsedByTheNextStart)
     EXPECT_EQ(pauses, 0);
     EXPECT_FALSE(store.wavePlayer().isActive() || store.waveRecorder().isActive());
 
-    if (!server.start())
-        GTEST_SKIP() << "no sound server: " << server.why();
+    if (!server.start()) {
+        if (!test::SoundServer::available())
+            GTEST_SKIP() << "no sound server: " << server.why();
+        FAIL() << "the sound server did not start: " << server.why();
+    }
     EXPECT_EQ(store.waveRecorder().start(0), WAVE_OK);
     store.waveRecorder().stop();
     EXPECT_EQ(store.wavePlayer().start(0), WAVE_OK);

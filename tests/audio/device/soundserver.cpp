@@ -144,16 +144,22 @@ bool SoundServer::prepare()
     if (sinkFd < 0 || ::fcntl(sinkFd, F_SETPIPE_SZ, SINK_PIPE_BYTES) < 0)
         return fail("cannot open the sink's FIFO in " + dir);
     if (!writeFile(dir + "/server.pa",
-                   "load-module module-native-protocol-unix socket=" + dir + "/native auth-anonymous=1\n"
                    "load-module module-pipe-sink sink_name=card file=" + sink + format + "\n"
                    "load-module module-pipe-source source_name=mic file=" + source + format + "\n"
                    "set-default-sink card\n"
-                   "set-default-source mic\n")
+                   "set-default-source mic\n"
+                   // Last: a client that can connect finds the devices and the source's FIFO made.
+                   "load-module module-native-protocol-unix socket=" + dir + "/native auth-anonymous=1\n")
         || !writeFile(dir + "/client.conf", "autospawn = no\n")
         || !writeFile(dir + "/asound.conf", alsaPulseConfig()))
         return fail("cannot write the server's files in " + dir);
     useEnvironment();
     return true;
+}
+
+bool SoundServer::available()
+{
+    return !findInPath("pulseaudio").empty();
 }
 
 bool SoundServer::start()

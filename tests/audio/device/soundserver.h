@@ -45,6 +45,9 @@ public:
     bool start();
     void stop();
     const std::string& why() const { return reason; }
+    // Whether this machine has the server at all; where it has, a failed
+    // start is a fault to report, not a reason to skip.
+    static bool available();
     // Points the environment at this server again (another test may have moved it).
     void useEnvironment() const;
 
