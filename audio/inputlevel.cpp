@@ -2,6 +2,7 @@
 
 #include "audio/audioconstants.h"
 #include "audio/audiomanager.h"
+#include "audio/waveplayer.h"
 #include "audio/waverecorder.h"
 
 #include <algorithm>
@@ -52,10 +53,17 @@ void InputLevel::update(AudioManager& audio)
     }
     const WaveRecorder& recorder = audio.waveRecorder();
     const WaveRecorder::StartRecord start = recorder.lastStart();
-    if (start.serial > seenStart_) {
+    const unsigned played = audio.wavePlayer().lastStartSerial();
+    if (played > seenStart_ && played > start.serial) {
+        // A P since the previous tick, after any R: the warning of a failed
+        // R has been seen, whatever the player's own device did.
+        seenStart_ = played;
+        noMicrophone_ = false;
+        clearRecording();
+    } else if (start.serial > seenStart_) {
         // An R since the previous tick. The warning of a failed one stays,
         // also once the transport has stopped, until the next R or P.
-        seenStart_ = start.serial;
+        seenStart_ = std::max(start.serial, played);
         noMicrophone_ = start.result != WAVE_OK;
         clearRecording();
         if (start.result == WAVE_OK) {
@@ -65,8 +73,6 @@ void InputLevel::update(AudioManager& audio)
             nextSlot_ = audio.getSegmentBase() + start.startChunk;
         }
     }
-    if (audio.getState() == AUDIOSTATE_PLAY)
-        noMicrophone_ = false;
 
     if (audio.getState() != AUDIOSTATE_RECORD || !recorder.isActive()) {
         clearRecording();

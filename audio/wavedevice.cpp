@@ -32,6 +32,13 @@ ChunkBuffer::ChunkBuffer() : data(std::make_unique<std::int16_t[]>(CHUNK_SAMPLES
     header.bufferLength = CHUNK_BYTES;
 }
 
+unsigned nextStartSerial()
+{
+    // Relaxed: only a count; it orders nothing else.
+    static std::atomic<unsigned> serial{0};
+    return serial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void sleepMilliseconds(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

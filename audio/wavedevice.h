@@ -114,6 +114,10 @@ public:
 using SleepFunction = std::function<void(int milliseconds)>;
 void sleepMilliseconds(int milliseconds);
 
+// Numbers every start of a player or recorder in the process, from 1, so that
+// whoever watches them can tell which of two starts came last.
+unsigned nextStartSerial();
+
 // A device held by another program is often free a moment later, so the
 // retryable failures are tried again, 14 times 250 ms at most.
 template <typename Open>

@@ -27,6 +27,7 @@ int WavePlayer::start(int startChunk)
 {
     if (active)
         stop();
+    lastStartSerial_ = nextStartSerial();
     const WaveFormat format = describeFormat();
     nextChunk = startChunk;
     device = backend.createOutput();

@@ -30,6 +30,8 @@ public:
     void stop();
 
     int getNextChunk() const { return nextChunk; }
+    // The serial of the latest start (see nextStartSerial), 0 before the first.
+    unsigned lastStartSerial() const { return lastStartSerial_; }
     bool isActive() const { return active; }
     void setSleep(SleepFunction sleep) { sleepFor = std::move(sleep); }
 
@@ -44,6 +46,7 @@ private:
     int bufferCount;
     SampleProvider& provider;
     int nextChunk = 0;
+    unsigned lastStartSerial_ = 0;
     WaveBackend& backend;
     SleepFunction sleepFor = sleepMilliseconds;
 };

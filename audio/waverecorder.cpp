@@ -9,14 +9,6 @@
 
 namespace mirvane {
 
-namespace {
-
-// Relaxed: only a count; starts happen on interface threads, and the value
-// orders nothing else.
-std::atomic<unsigned> g_startSerial{0};
-
-}  // namespace
-
 WaveRecorder::WaveRecorder(int count, int bufferBytes, SampleProcessor& sink, WaveBackend& waveBackend)
     : bufferCount(count), processor(sink), backend(waveBackend)
 {
@@ -37,7 +29,7 @@ WaveRecorder::~WaveRecorder()
 int WaveRecorder::start(int startChunk)
 {
     const int result = startDevice(startChunk);
-    lastStart_ = {result, startChunk, g_startSerial.fetch_add(1, std::memory_order_relaxed) + 1};
+    lastStart_ = {result, startChunk, nextStartSerial()};
     return result;
 }
 

@@ -216,6 +216,28 @@ TEST(InputLevelTest, AFailedStartWarnsUntilTheNextRecordOrPlay)
     m.store.setState(AUDIOSTATE_STOP, 0);
     m.tick();
     EXPECT_EQ(m.meter.show(), Show::Nothing);
+
+    // A P whose output does not open either, stopped before the tick (as on an
+    // empty board, or a machine without sound): the warning was seen all the same.
+    m.backend.scriptInputOpens({WAVE_ERR_NO_DEVICE});
+    m.record();
+    m.store.setState(AUDIOSTATE_STOP, 0);
+    m.tick();
+    ASSERT_EQ(m.meter.show(), Show::NoMicrophone);
+    m.backend.scriptOutputOpens({WAVE_ERR_NO_DEVICE});
+    m.store.setState(AUDIOSTATE_PLAY, 0);
+    m.store.setState(AUDIOSTATE_STOP, 0);
+    m.tick();
+    EXPECT_EQ(m.meter.show(), Show::Nothing);
+
+    // R failing after that P warns again.
+    m.store.setState(AUDIOSTATE_PLAY, 0);
+    m.store.setState(AUDIOSTATE_STOP, 0);
+    m.backend.scriptInputOpens({WAVE_ERR_NO_DEVICE});
+    m.record();
+    m.store.setState(AUDIOSTATE_STOP, 0);
+    m.tick();
+    EXPECT_EQ(m.meter.show(), Show::NoMicrophone);
 }
 
 TEST(InputLevelTest, AnInputThatOpensButDoesNotStartIsNoMicrophoneEither)
