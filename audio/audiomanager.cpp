@@ -248,8 +248,8 @@ int AudioManager::getPosition() const
     return -1;
 }
 
-// Interface thread, at every tick.
-void AudioManager::serviceBuffers()
+// Interface thread.
+void AudioManager::allocateAhead()
 {
     // Relaxed: this thread is the only writer of allocatedChunks, and the
     // recorded length is only compared here, nothing is read through it.
@@ -257,10 +257,21 @@ void AudioManager::serviceBuffers()
     while (highest + SPARE_CHUNKS >= allocatedChunks.load(std::memory_order_relaxed)
            && allocatedChunks.load(std::memory_order_relaxed) < capacity)
         allocateChunk();
-    if (state == AUDIOSTATE_RECORD)
+}
+
+// Interface thread, at every tick.
+void AudioManager::serviceBuffers()
+{
+    allocateAhead();
+    if (state == AUDIOSTATE_RECORD) {
         recorder->requeueDone();
-    else if (state == AUDIOSTATE_PLAY)
+        // Buffers delivered while we requeued went back to the device too, so
+        // the ring can now deliver a whole ring's worth beyond the length read
+        // above before the next tick: make room from the length as it is now.
+        allocateAhead();
+    } else if (state == AUDIOSTATE_PLAY) {
         player->refillDone();
+    }
 }
 
 // Interface thread. Refused while recording: the device thread writes tags.

@@ -109,7 +109,7 @@ TEST(JournalWriter, SavingStartsAnEmptyJournalOnTheSavedFile)
     f.journal->tick();
     EXPECT_TRUE(eventually([&] { return !QFileInfo::exists(first); }));
     const auto r = Recovered::fromBytes(readAll(second));
-    ASSERT_TRUE(r->ok);
+    ASSERT_TRUE(r->ok) << r->error.toStdString();
     EXPECT_TRUE(r->summary.baseUsed);
     EXPECT_EQ(r->summary.records, 1);
     EXPECT_EQ(r->doc.boards[0].count(), 5);
