@@ -23,17 +23,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "gui smoke test: $*" >&2; exit 1; }
+fail() { echo "gui smoke test${window_manager:+ under $window_manager}: $*" >&2; [ -s "$work/mirvane.log" ] && tail -n 20 "$work/mirvane.log" >&2; exit 1; }
 
-# A display number nobody uses.
-display=""
-for n in $(seq 140 199); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# The server picks a free display itself and writes its number to the pipe:
+# two of these tests started at once must never share one server.
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-export DISPLAY=$display
+number=""
+read -r -t 20 number <"$work/displayfd" || true
+[ -n "$number" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$number"
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
@@ -91,7 +91,7 @@ for _ in $(seq 100); do
   [ "$(stat -c %Y.%s "$lecture")" != "$before" ] && break
   sleep 0.1
 done
-[ "$(stat -c %Y.%s "$lecture")" != "$before" ] || fail "Ctrl+S did not save the lecture"
+[ "$(stat -c %Y.%s "$lecture")" != "$before" ] || fail "Ctrl+S after the stroke did not save the lecture"
 sleep 0.3
 
 info=$("$cli" info --events "$lecture")
@@ -113,7 +113,7 @@ save() {
     [ "$(stat -c %Y.%s "$lecture")" != "$was" ] && return 0
     sleep 0.1
   done
-  fail "Ctrl+S did not save the lecture"
+  fail "Ctrl+S did not save the lecture ($1)"
 }
 # The frames recorded between two moments, within what X's delivery of the
 # keys and the device's 100 ms chunks can move them.
@@ -144,7 +144,7 @@ xdotool mousemove "$column_x" "$title_y" click 1
 sleep 0.5
 xdotool mousemove $((X + 100)) $((Y + 250))
 save_asked=$(now_ms)
-save
+save "while recording"
 saved_at=$(now_ms)
 while_recording=$(chunks_of)
 # Written during the recording: what was there when the sound block began.
@@ -156,7 +156,7 @@ sleep 1
 xdotool key s
 stopped=$(now_ms)
 sleep 0.3
-save
+save "after S"
 total=$(chunks_of)
 near $((total - before_recording)) $((stopped - started)) 3 ||
   fail "the recording kept $((total - before_recording)) chunks in $((stopped - started)) ms: Tab, the title bar or the save stopped it"
