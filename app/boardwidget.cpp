@@ -344,7 +344,7 @@ void BoardWidget::settleFocusOut()
     settlePending_ = false;
     // Another board window of the lecture took the keyboard, and stopped this
     // one as it did; or the focus is back here.
-    if (lecture_.doc().focusView != &view_ || hasFocus())
+    if (lecture_.doc().focusView != &view_ || hasFocus() || lecture_.transportKept())
         return;
     QWidget* now = QApplication::focusWidget();
     // No window of the program is active (another program has the keyboard,

@@ -132,8 +132,11 @@ bool DocumentManager::saveAs(LectureDocument& lecture)
     QString proposed = lecture.doc().path;
     if (proposed.isEmpty())
         proposed = lecture.doc().title + QStringLiteral(".lec");
+    // Saving keeps a recording going, also while the file is being chosen.
+    lecture.setTransportKept(true);
     const QString path =
         prompts().saveFileName(&main_, QStringLiteral("Save As"), proposed, QStringLiteral("lec"), FILE_FILTER);
+    lecture.setTransportKept(false);
     if (path.isEmpty())
         return false;
     return saveTo(lecture, path);

@@ -31,6 +31,10 @@ public:
     const CScribbleDoc& doc() const { return *doc_; }
     CMainFrame& mainFrame() const { return main_; }
     bool isModified() const { return modified_; }
+    // While the lecturer answers a dialog of a save, the focus it takes is
+    // not the lecturer leaving the board: a recording runs on through it.
+    void setTransportKept(bool kept) { transportKept_ = kept; }
+    bool transportKept() const { return transportKept_; }
     // The board windows in the order they were created.
     const std::vector<CChildFrame*>& frames() const { return frames_; }
     // The window whose view has the focus, or else the first.
@@ -65,6 +69,7 @@ private:
     std::vector<CChildFrame*> frames_;
     bool modified_ = false;
     bool destroying_ = false;
+    bool transportKept_ = false;
 };
 
 }  // namespace mirvane

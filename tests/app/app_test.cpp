@@ -283,6 +283,7 @@ private slots:
         QTest::newRow("Backtab") << "backtab";
         QTest::newRow("title bar click") << "title";
         QTest::newRow("Ctrl+S") << "save";
+        QTest::newRow("Ctrl+S through the Save As dialog") << "save-dialog";
     }
 
     // Each time the recorder runs on, and the lecture saved at the end holds
@@ -311,8 +312,18 @@ private slots:
         } else if (action == QLatin1String("title")) {
             clickTitleBar(b);
         } else {
-            const qint64 at = clock.elapsed();
+            if (action == QLatin1String("save-dialog"))
+                prompts_->saveDialogMs = 500;
+            qint64 at = clock.elapsed();
             QTest::keyClick(&b, Qt::Key_S, Qt::ControlModifier);
+            // The file is written once the dialog has closed, just before the key returns.
+            if (prompts_->saveDialogMs > 0) {
+                at = clock.elapsed();
+                // The main window active again, as a window manager makes it once the dialog is gone.
+                main().activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&main()));
+            }
+            prompts_->saveDialogMs = 0;
             const int saved = savedChunks(path);
             QVERIFY2(chunksMatchTheClock(saved, at), qPrintable(QStringLiteral("%1 chunks after %2 ms").arg(saved).arg(at)));
             QVERIFY(docs().active()->isModified());

@@ -5,7 +5,10 @@
 
 #include "app/prompts.h"
 
+#include <QDialog>
+#include <QLineEdit>
 #include <QStringList>
+#include <QTimer>
 
 namespace mirvane::test {
 
@@ -38,11 +41,20 @@ public:
         openFilters.append(filter);
         return openAnswer;
     }
-    QString saveFileName(QWidget*, const QString&, const QString& proposedName, const QString&,
+    QString saveFileName(QWidget* parent, const QString&, const QString& proposedName, const QString&,
                          const QString& filter) override
     {
         saveProposals.append(proposedName);
         saveFilters.append(filter);
+        if (saveDialogMs > 0) {
+            // A real modal window with the keyboard, as the file dialog is.
+            QDialog dialog(parent);
+            auto* name = new QLineEdit(&dialog);
+            dialog.show();
+            name->setFocus();
+            QTimer::singleShot(saveDialogMs, &dialog, &QDialog::accept);
+            dialog.exec();
+        }
         return saveAnswer;
     }
 
@@ -57,6 +69,7 @@ public:
     bool yes = false;  // as the box's default button
     QString openAnswer;  // empty: the dialog is cancelled
     QString saveAnswer;
+    int saveDialogMs = 0;  // more than 0: the save's dialog is open that long
 };
 
 }  // namespace mirvane::test
