@@ -17,7 +17,7 @@ LectureJournal::LectureJournal(CScribbleDoc& doc, const QString& folder)
     : doc_(doc), folder_(folder.isEmpty() ? recoveryFolder() : folder)
 {
     doc_.journal = this;
-    start();
+    start(doc_.audio->getHighestChunk());
 }
 
 LectureJournal::~LectureJournal()
@@ -28,7 +28,7 @@ LectureJournal::~LectureJournal()
     retired_.clear();
 }
 
-void LectureJournal::start()
+void LectureJournal::start(int soundSlots)
 {
     BaseSpec base;
     base.title = doc_.title;
@@ -37,10 +37,10 @@ void LectureJournal::start()
     for (int b = 0; b < MAX_BOARDS; ++b)
         base.events[static_cast<std::size_t>(b)] = doc_.boards[static_cast<std::size_t>(b)].count();
     // Frames per board number, from the tags: the store cannot say how long a
-    // board is without selecting it, which would stop a recording.
+    // board is without selecting it, which would stop a recording. Slots below
+    // soundSlots are never written again while recording goes on.
     const AudioManager& audio = *doc_.audio;
-    const int highest = audio.getHighestChunk();
-    for (int slot = 0; slot < highest; ++slot) {
+    for (int slot = 0; slot < soundSlots; ++slot) {
         const int tag = audio.chunkBoardTag(slot);
         if (tag >= 0 && tag < MAX_BOARDS)
             base.sound[static_cast<std::size_t>(tag)] += 1;
@@ -128,7 +128,11 @@ void LectureJournal::restart()
         writer_->discard();
         retired_.push_back(std::move(writer_));
     }
-    start();
+    // The base is what the file holds: the sound up to where the save took it.
+    // What recording added meanwhile goes into the new journal at once.
+    start(doc_.audio->getStoredChunks());
+    if (recording())
+        syncAll();
 }
 
 void LectureJournal::discard()

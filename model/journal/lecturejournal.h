@@ -68,7 +68,8 @@ public:
     bool waitUntilWritten(int timeoutMs = 10000);
 
 private:
-    void start();
+    // A new journal whose base holds the sound of the store's first soundSlots slots.
+    void start(int soundSlots);
     void syncAll();
     void syncSound();
     void catchUpSound(int board);
