@@ -133,8 +133,9 @@ bool JournalWriter::waitUntilWritten(int timeoutMs)
     const std::uint64_t target = submitted_;
     hurry_ = true;
     wake_.notify_one();
+    // The file's start counts as handed over with the constructor.
     return written_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [&] { return done_ >= target || failed(); })
+                             [&] { return (opened_ && done_ >= target) || failed(); })
            && !failed();
 }
 
@@ -238,6 +239,8 @@ void JournalWriter::run()
     auto lastSync = std::chrono::steady_clock::time_point{};
     std::deque<Item> batch;
     std::unique_lock guard(mutex_);
+    opened_ = true;
+    written_.notify_all();
     for (;;) {
         wake_.wait(guard, [&] { return stop_ || !queue_.empty(); });
         if (!stop_ && !hurry_)

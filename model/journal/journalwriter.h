@@ -59,8 +59,9 @@ public:
     void submitPicture(PictureItem item);
     // The file and its lock are removed when the worker ends; returns at once.
     void discard();
-    // Blocks until everything submitted so far is written and synced, the
-    // journal failed, or the time is up. For tests and for leaving a program.
+    // Blocks until the file's start and everything submitted so far are
+    // written and synced, the journal failed, or the time is up. For tests
+    // and for leaving a program.
     bool waitUntilWritten(int timeoutMs);
     bool hasFinished() const { return finished_.load(std::memory_order_acquire); }
 
@@ -94,6 +95,7 @@ private:
     std::size_t queuedBytes_ = 0;
     std::uint64_t submitted_ = 0;  // items handed over
     std::uint64_t done_ = 0;       // items written and synced (or dropped after a failure)
+    bool opened_ = false;          // the file is made and synced, or failed
     bool stop_ = false;
     bool discard_ = false;
     bool hurry_ = false;
