@@ -21,6 +21,7 @@ enum class Damage {
     None,
     TornRecord,     // the last record was only partly written
     UnusableRecord, // an intact record that cannot be replayed ends the journal
+    HalfUsable,     // such a record whose first Event alone would go in
     BaseMissing,    // the lecture file the journal built on is gone
 };
 
@@ -44,8 +45,11 @@ void selectAtEnd(CScribbleDoc& doc, int board)
     doc.boardPosition[static_cast<std::size_t>(board)] = doc.audio->boardChunkCount();
 }
 
-void damage(Damage what, const QString& journalPath)
+// eventsOnBoard0: how many Events the journal holds on board 0.
+void damage(Damage what, const QString& journalPath, int eventsOnBoard0)
 {
+    if (what == Damage::None || what == Damage::BaseMissing)
+        return;
     QFile file(journalPath);
     ASSERT_TRUE(file.open(QIODevice::Append));
     if (what == Damage::TornRecord) {
@@ -56,6 +60,19 @@ void damage(Damage what, const QString& journalPath)
         QByteArray out;
         const std::size_t start = journal::beginRecord(out, journal::RecordType::Swap);
         journal::FieldWriter(out).i32(MAX_BOARDS);
+        journal::finishRecord(out, start);
+        file.write(out);
+    } else if (what == Damage::HalfUsable) {
+        // A line, then a picture, which comes in records of its own.
+        QByteArray out;
+        const std::size_t start = journal::beginRecord(out, journal::RecordType::Events);
+        journal::FieldWriter w(out);
+        for (const std::int32_t v : {0, eventsOnBoard0, 2})
+            w.i32(v);
+        for (const std::int32_t v : {0, 5, 5, 1, EVENTKIND_LINE, EVENTPHASE_DOWN})
+            w.i32(v);
+        for (const std::int32_t v : {0, 5, 5, 1, EVENTKIND_IMAGE, EVENTPHASE_DOWN})
+            w.i32(v);
         journal::finishRecord(out, start);
         file.write(out);
     }
@@ -141,6 +158,7 @@ const Carry kCarries[] = {
     {"an opened lecture whose boards move and are cut", true, Damage::None, firstWork, laterWorkWithBoardMoves},
     {"a torn last record", false, Damage::TornRecord, firstWork, laterWorkWithBoardMoves},
     {"a record that cannot be replayed", true, Damage::UnusableRecord, firstWork, laterWork},
+    {"a record that can be replayed only in part", false, Damage::HalfUsable, firstWork, laterWork},
     {"a base file gone after the first crash", true, Damage::BaseMissing, firstWork, laterWorkWithBoardMoves},
 };
 
@@ -183,8 +201,7 @@ TEST_P(JournalAdopt, EveryCrashAfterARecoveryGivesBackAllTheWork)
     std::vector<std::unique_ptr<CarriedOn>> sessions;
     for (int session = 1; session <= 3; ++session) {
         SCOPED_TRACE(testing::Message() << "start " << session);
-        if (c.damage == Damage::TornRecord || c.damage == Damage::UnusableRecord)
-            damage(c.damage, path);
+        damage(c.damage, path, shown->boards[0].count());
         sessions.push_back(std::make_unique<CarriedOn>(path));
         CarriedOn& now = *sessions.back();
         ASSERT_TRUE(now.ok);
@@ -196,6 +213,7 @@ TEST_P(JournalAdopt, EveryCrashAfterARecoveryGivesBackAllTheWork)
             EXPECT_TRUE(now.summary.message.isEmpty()) << now.summary.message.toStdString();
             break;
         case Damage::UnusableRecord:
+        case Damage::HalfUsable:
             EXPECT_TRUE(now.summary.message.contains(QStringLiteral("could not be used")));
             break;
         case Damage::BaseMissing:
