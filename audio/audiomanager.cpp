@@ -307,11 +307,12 @@ void AudioManager::serialize(Archive& ar)
 
 // Interface thread; recording may go on meanwhile. Only slots below the length
 // taken at the start are written, and recording never touches those again.
-void AudioManager::store(Archive& ar) const
+void AudioManager::store(Archive& ar)
 {
     // Acquire: pairs with storeChunk's release, so every chunk and tag below
     // this length is complete.
     const int count = highestChunk.load(std::memory_order_acquire);
+    storedChunks = count;
     ar.writeInt32(-count);
     for (int i = 0; i < count; ++i)
         ar.writeBytes(chunks[i], CHUNK_BYTES);

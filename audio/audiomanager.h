@@ -55,6 +55,8 @@ public:
     int getAllocatedChunks() const { return allocatedChunks.load(std::memory_order_acquire); }
     int getHighestChunk() const { return highestChunk.load(std::memory_order_acquire); }
     int getSegmentBase() const { return segmentBase; }
+    // Slots the last storing serialize wrote: recording may have added more since.
+    int getStoredChunks() const { return storedChunks; }
     std::int16_t chunkBoardTag(int slot) const { return chunkBoardTags[slot]; }
     const std::int16_t* slotSamples(int slot) const { return chunks[slot]; }
     const std::int16_t* silence() const { return silenceChunk; }
@@ -68,7 +70,7 @@ private:
     // processChunk's work on raw bytes, so that loading can hand over chunks
     // straight from the archive's buffer, which need not be 2-byte aligned.
     void storeChunk(const void* samples, int index);
-    void store(Archive& ar) const;
+    void store(Archive& ar);
     void load(Archive& ar);
 
     int state = AUDIOSTATE_STOP;
@@ -80,6 +82,7 @@ private:
     // read by the interface thread (boardChunkCount, storing during recording).
     std::atomic<int> highestChunk{0};
     int segmentBase = 0;
+    int storedChunks = 0;
     std::unique_ptr<std::int16_t*[]> chunks;
     std::unique_ptr<std::int16_t*[]> scratchChunks;
     std::unique_ptr<std::int16_t[]> chunkBoardTags;

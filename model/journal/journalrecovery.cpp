@@ -195,6 +195,14 @@ public:
     QString title;
     QString path;
 
+    void describeEnd(JournalEnd& end) const
+    {
+        end.title = title;
+        end.path = path;
+        end.missingEvents = events_;
+        end.missingFrames = sound_;
+    }
+
 private:
     bool boardInUse(int b) const { return b >= 0 && b < doc_.boardCount; }
     Board& board(int b) { return doc_.boards[static_cast<std::size_t>(b)]; }
@@ -213,8 +221,10 @@ private:
         const std::int32_t count = r.i32();
         if (!boardInUse(b) || count < 0 || static_cast<std::size_t>(count) * 24 != r.left() || !continues(b, first))
             return false;
-        for (std::int32_t i = 0; i < count; ++i) {
-            Event e;
+        // Taken whole or not at all, so that a journal carried on from here
+        // holds exactly what the lecture does.
+        std::vector<Event> read(static_cast<std::size_t>(count));
+        for (Event& e : read) {
             e.frame = r.i32();
             e.x = r.i32();
             e.y = r.i32();
@@ -224,8 +234,9 @@ private:
             // Pictures come in records of their own, with their file.
             if (e.holdsPicture())
                 return false;
-            board(b).append(e);
         }
+        for (const Event& e : read)
+            board(b).append(e);
         return true;
     }
 
@@ -263,12 +274,15 @@ private:
             || static_cast<std::size_t>(count) * CHUNK_BYTES != r.left())
             return false;
         AudioManager& audio = *doc_.audio;
+        // A store that is full takes none of the record: the live one held no more either.
+        if (count > audio.getCapacity() - audio.getHighestChunk())
+            return false;
         if (audio.getCurrentBoard() != b)
             audio.selectBoard(b);
+        if (static_cast<std::int64_t>(first) != static_cast<std::int64_t>(offset(sound_, b)) + audio.boardChunkCount())
+            return false;
         for (std::int32_t i = 0; i < count; ++i) {
             const int index = audio.boardChunkCount();
-            if (static_cast<std::int64_t>(first) + i != static_cast<std::int64_t>(offset(sound_, b)) + index)
-                return false;
             const char* samples = r.bytes(CHUNK_BYTES);
             // The record's samples need not be aligned for 16-bit access;
             // most are, and those go in without a copy.
@@ -280,7 +294,7 @@ private:
             audio.serviceBuffers();
             audio.processChunk(aligned, index);
             if (audio.boardChunkCount() == index)
-                return false;  // the store is full: the live one held no more either
+                return false;
         }
         return true;
     }
@@ -441,6 +455,7 @@ bool recoverJournalBytes(const char* data, std::size_t size, CScribbleDoc& doc, 
     Replayer replay(doc, base, onBase);
     s.records = 1;
     std::size_t validBytes = reader.validBytes();
+    s.end.bytes = validBytes;
     FrameChecker frames(data, size, validBytes);
     for (std::size_t i = 0; frames.record(i, rec); ++i) {
         validBytes = frames.endOf(i);
@@ -451,7 +466,9 @@ bool recoverJournalBytes(const char* data, std::size_t size, CScribbleDoc& doc, 
             break;
         }
         ++s.records;
+        s.end.bytes = validBytes;
     }
+    replay.describeEnd(s.end);
     s.validBytes = validBytes;
     s.fileBytes = size;
     settle(doc);

@@ -5,14 +5,27 @@
 // file the journal started on, else an empty lecture, and then every record
 // replayed through the document's own operations.
 
+#include "model/scribbledoc.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace mirvane {
 
-class CScribbleDoc;
+// Where a replay left its journal: what carrying the journal on needs.
+struct JournalEnd {
+    std::size_t bytes = 0;  // up to the end of the last record replayed
+    QString title;          // the name the journal ends with
+    QString path;
+    // Per board number, the leading Events and frames the journal counts but
+    // the rebuilt lecture lacks: the base's part when the base was not used.
+    std::array<std::int32_t, MAX_BOARDS> missingEvents{};
+    std::array<std::int32_t, MAX_BOARDS> missingFrames{};
+};
 
 struct RecoverySummary {
     QString title;
@@ -29,6 +42,7 @@ struct RecoverySummary {
     int records = 0;         // journal records replayed, the first one included
     std::size_t validBytes = 0;
     std::size_t fileBytes = 0;
+    JournalEnd end;
 
     double soundMinutes() const { return soundFrames / 600.0; }
 };

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mirvane::journal {
@@ -63,6 +64,11 @@ QByteArray basePayload(const BaseSpec& base, bool hasFile, std::int64_t size, st
 
 JournalWriter::JournalWriter(const QString& path, BaseSpec base)
     : path_(path), base_(std::move(base)), thread_([this] { run(); })
+{
+}
+
+JournalWriter::JournalWriter(const QString& path, std::size_t keepBytes)
+    : path_(path), keepBytes_(keepBytes), thread_([this] { run(); })
 {
 }
 
@@ -133,8 +139,9 @@ bool JournalWriter::waitUntilWritten(int timeoutMs)
     const std::uint64_t target = submitted_;
     hurry_ = true;
     wake_.notify_one();
+    // The file's start counts as handed over with the constructor.
     return written_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [&] { return done_ >= target || failed(); })
+                             [&] { return (opened_ && done_ >= target) || failed(); })
            && !failed();
 }
 
@@ -201,23 +208,59 @@ bool JournalWriter::open()
         fail(QStringLiteral("cannot make the folder %1").arg(folder));
         return false;
     }
-    fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-        fail(QStringLiteral("cannot create %1: %2").arg(path_, systemError(errno)));
-        return false;
-    }
-    const FileIdentity id = identifyFile(base_.path);
-    QByteArray out = fileHeader();
-    const std::size_t start = beginRecord(out, RecordType::Base);
-    out.append(basePayload(base_, id.exists, id.size, id.mtimeNs, id.crc));
-    finishRecord(out, start);
-    if (!writeAll(out.constData(), static_cast<std::size_t>(out.size())))
+    if (!(base_ ? create() : carryOn()))
         return false;
     if (::fdatasync(fd_) != 0) {
         fail(QStringLiteral("cannot sync %1: %2").arg(path_, systemError(errno)));
         return false;
     }
     syncFolder(folder);
+    return true;
+}
+
+bool JournalWriter::create()
+{
+    fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        fail(QStringLiteral("cannot create %1: %2").arg(path_, systemError(errno)));
+        return false;
+    }
+    const FileIdentity id = identifyFile(base_->path);
+    QByteArray out = fileHeader();
+    const std::size_t start = beginRecord(out, RecordType::Base);
+    out.append(basePayload(*base_, id.exists, id.size, id.mtimeNs, id.crc));
+    finishRecord(out, start);
+    return writeAll(out.constData(), static_cast<std::size_t>(out.size()));
+}
+
+bool JournalWriter::carryOn()
+{
+    fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        fail(QStringLiteral("cannot open %1: %2").arg(path_, systemError(errno)));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        fail(QStringLiteral("%1 is not a journal file").arg(path_));
+        return false;
+    }
+    // Shorter than what was replayed, it is no longer the journal that was recovered.
+    const auto keep = static_cast<off_t>(keepBytes_);
+    if (keepBytes_ <= HEADER_BYTES || st.st_size < keep) {
+        fail(QStringLiteral("%1 changed after it was recovered").arg(path_));
+        return false;
+    }
+    // Whatever follows the replayed records (a torn last record, one that
+    // could not be used) would hide everything appended after it.
+    if (::ftruncate(fd_, keep) != 0) {
+        fail(QStringLiteral("cannot cut %1: %2").arg(path_, systemError(errno)));
+        return false;
+    }
+    if (::lseek(fd_, keep, SEEK_SET) != keep) {
+        fail(QStringLiteral("cannot write %1: %2").arg(path_, systemError(errno)));
+        return false;
+    }
     return true;
 }
 
@@ -238,6 +281,8 @@ void JournalWriter::run()
     auto lastSync = std::chrono::steady_clock::time_point{};
     std::deque<Item> batch;
     std::unique_lock guard(mutex_);
+    opened_ = true;
+    written_.notify_all();
     for (;;) {
         wake_.wait(guard, [&] { return stop_ || !queue_.empty(); });
         if (!stop_ && !hurry_)

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace mirvane::journal {
@@ -49,6 +50,9 @@ class JournalWriter {
 public:
     // Starts the worker on a new file at path (its folder is made if missing).
     JournalWriter(const QString& path, BaseSpec base);
+    // Starts the worker on the existing journal at path, cut after its first
+    // keepBytes (the records a recovery replayed) and appended to from there.
+    JournalWriter(const QString& path, std::size_t keepBytes);
     // Writes out what is queued, syncs, closes and releases the lock; the file
     // stays (or goes, after discard()).
     ~JournalWriter();
@@ -59,8 +63,9 @@ public:
     void submitPicture(PictureItem item);
     // The file and its lock are removed when the worker ends; returns at once.
     void discard();
-    // Blocks until everything submitted so far is written and synced, the
-    // journal failed, or the time is up. For tests and for leaving a program.
+    // Blocks until the file's start and everything submitted so far are
+    // written and synced, the journal failed, or the time is up. For tests
+    // and for leaving a program.
     bool waitUntilWritten(int timeoutMs);
     bool hasFinished() const { return finished_.load(std::memory_order_acquire); }
 
@@ -78,13 +83,16 @@ private:
 
     void run();
     bool open();
+    bool create();
+    bool carryOn();
     bool writeAll(const char* p, std::size_t n);
     bool writeItem(const Item& item);
     void fail(const QString& reason);
     void enqueue(Item item, std::size_t cost);
 
     const QString path_;
-    const BaseSpec base_;
+    const std::optional<BaseSpec> base_;  // none: the file exists and is carried on
+    const std::size_t keepBytes_ = 0;
     int fd_ = -1;
 
     mutable std::mutex mutex_;
@@ -94,6 +102,7 @@ private:
     std::size_t queuedBytes_ = 0;
     std::uint64_t submitted_ = 0;  // items handed over
     std::uint64_t done_ = 0;       // items written and synced (or dropped after a failure)
+    bool opened_ = false;          // the file is made (or carried on) and synced, or failed
     bool stop_ = false;
     bool discard_ = false;
     bool hurry_ = false;

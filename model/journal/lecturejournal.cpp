@@ -2,12 +2,15 @@
 
 #include "audio/audiomanager.h"
 #include "model/journal/journalformat.h"
+#include "model/journal/journalrecovery.h"
 #include "model/journal/journalwriter.h"
 #include "model/journal/recoveryfolder.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <cassert>
 
 namespace mirvane {
 
@@ -17,7 +20,28 @@ LectureJournal::LectureJournal(CScribbleDoc& doc, const QString& folder)
     : doc_(doc), folder_(folder.isEmpty() ? recoveryFolder() : folder)
 {
     doc_.journal = this;
-    start();
+    start(doc_.audio->getHighestChunk());
+}
+
+LectureJournal::LectureJournal(CScribbleDoc& doc, const QString& journalPath, const RecoverySummary& summary,
+                               Adopting)
+    : doc_(doc), folder_(QFileInfo(journalPath).absolutePath())
+{
+    doc_.journal = this;
+    takeState(doc_.audio->getHighestChunk());
+    const JournalEnd& end = summary.end;
+    missingEvents_ = end.missingEvents;
+    missingFrames_ = end.missingFrames;
+    // The name as the journal has it: one given since goes in at the next look.
+    title_ = end.title;
+    path_ = end.path;
+    writer_ = std::make_unique<JournalWriter>(journalPath, end.bytes);
+}
+
+std::unique_ptr<LectureJournal> LectureJournal::adopt(CScribbleDoc& doc, const QString& journalPath,
+                                                      const RecoverySummary& summary)
+{
+    return std::unique_ptr<LectureJournal>(new LectureJournal(doc, journalPath, summary, Adopting{}));
 }
 
 LectureJournal::~LectureJournal()
@@ -28,29 +52,54 @@ LectureJournal::~LectureJournal()
     retired_.clear();
 }
 
-void LectureJournal::start()
+void LectureJournal::takeState(int soundSlots)
 {
-    BaseSpec base;
-    base.title = doc_.title;
-    base.path = doc_.path;
-    base.boardCount = doc_.boardCount;
     for (int b = 0; b < MAX_BOARDS; ++b)
-        base.events[static_cast<std::size_t>(b)] = doc_.boards[static_cast<std::size_t>(b)].count();
+        events_[static_cast<std::size_t>(b)] = doc_.boards[static_cast<std::size_t>(b)].count();
     // Frames per board number, from the tags: the store cannot say how long a
-    // board is without selecting it, which would stop a recording.
+    // board is without selecting it, which would stop a recording. Slots below
+    // soundSlots are never written again while recording goes on.
     const AudioManager& audio = *doc_.audio;
-    const int highest = audio.getHighestChunk();
-    for (int slot = 0; slot < highest; ++slot) {
+    sound_.fill(0);
+    for (int slot = 0; slot < soundSlots; ++slot) {
         const int tag = audio.chunkBoardTag(slot);
         if (tag >= 0 && tag < MAX_BOARDS)
-            base.sound[static_cast<std::size_t>(tag)] += 1;
+            sound_[static_cast<std::size_t>(tag)] += 1;
     }
-    std::copy(base.events.begin(), base.events.end(), events_.begin());
-    std::copy(base.sound.begin(), base.sound.end(), sound_.begin());
     lastBoard_ = audio.getCurrentBoard();
     title_ = doc_.title;
     path_ = doc_.path;
+}
+
+void LectureJournal::start(int soundSlots)
+{
+    takeState(soundSlots);
+    missingEvents_.fill(0);
+    missingFrames_.fill(0);
+    BaseSpec base;
+    base.title = title_;
+    base.path = path_;
+    base.boardCount = doc_.boardCount;
+    std::copy(events_.begin(), events_.end(), base.events.begin());
+    std::copy(sound_.begin(), sound_.end(), base.sound.begin());
     writer_ = std::make_unique<JournalWriter>(newJournalPath(folder_), std::move(base));
+}
+
+bool LectureJournal::onOwnThread() const
+{
+    const bool own = std::this_thread::get_id() == thread_;
+    assert(own && "a lecture's journal is used on its interface thread only");
+    return own;
+}
+
+std::int32_t LectureJournal::eventIndex(int board, int local) const
+{
+    return missingEvents_[static_cast<std::size_t>(board)] + local;
+}
+
+std::int32_t LectureJournal::frameIndex(int board, int local) const
+{
+    return missingFrames_[static_cast<std::size_t>(board)] + local;
 }
 
 bool LectureJournal::recording() const
@@ -66,6 +115,8 @@ void LectureJournal::submit(QByteArray&& records)
 
 void LectureJournal::tick()
 {
+    if (!onOwnThread())
+        return;
     // Writers of earlier journals that have ended can go without waiting.
     std::erase_if(retired_, [](const auto& w) { return w->hasFinished(); });
     if (recording())
@@ -74,7 +125,7 @@ void LectureJournal::tick()
 
 void LectureJournal::noteChanged(int board)
 {
-    if (!recording())
+    if (!onOwnThread() || !recording())
         return;
     // Sound first: an Event's frame never runs ahead of the journaled sound.
     syncSound();
@@ -83,7 +134,7 @@ void LectureJournal::noteChanged(int board)
 
 void LectureJournal::noteSwap(int b)
 {
-    if (!recording())
+    if (!onOwnThread() || !recording())
         return;
     syncAll();
     QByteArray out;
@@ -93,11 +144,13 @@ void LectureJournal::noteSwap(int b)
     submit(std::move(out));
     std::swap(events_[static_cast<std::size_t>(b)], events_[static_cast<std::size_t>(b + 1)]);
     std::swap(sound_[static_cast<std::size_t>(b)], sound_[static_cast<std::size_t>(b + 1)]);
+    std::swap(missingEvents_[static_cast<std::size_t>(b)], missingEvents_[static_cast<std::size_t>(b + 1)]);
+    std::swap(missingFrames_[static_cast<std::size_t>(b)], missingFrames_[static_cast<std::size_t>(b + 1)]);
 }
 
 void LectureJournal::noteInsert(int b)
 {
-    if (!recording())
+    if (!onOwnThread() || !recording())
         return;
     syncAll();
     QByteArray out;
@@ -109,11 +162,13 @@ void LectureJournal::noteInsert(int b)
     const auto added = static_cast<std::size_t>(doc_.boardCount);
     events_[added] = 0;
     sound_[added] = 0;
+    missingEvents_[added] = 0;
+    missingFrames_[added] = 0;
 }
 
 void LectureJournal::noteBoardDropped()
 {
-    if (!recording())
+    if (!onOwnThread() || !recording())
         return;
     QByteArray out;
     const std::size_t start = beginRecord(out, RecordType::DropBoard);
@@ -124,11 +179,17 @@ void LectureJournal::noteBoardDropped()
 
 void LectureJournal::restart()
 {
+    if (!onOwnThread())
+        return;
     if (writer_) {
         writer_->discard();
         retired_.push_back(std::move(writer_));
     }
-    start();
+    // The base is what the file holds: the sound up to where the save took it.
+    // What recording added meanwhile goes into the new journal at once.
+    start(doc_.audio->getStoredChunks());
+    if (recording())
+        syncAll();
 }
 
 void LectureJournal::discard()
@@ -198,7 +259,7 @@ void LectureJournal::queueSound(int board, int first, const std::vector<const st
         const std::size_t start = beginRecord(out, RecordType::Sound);
         FieldWriter w(out);
         w.i32(board);
-        w.i32(first + static_cast<int>(at));
+        w.i32(frameIndex(board, first + static_cast<int>(at)));
         w.i32(static_cast<std::int32_t>(n));
         for (std::size_t i = 0; i < n; ++i)
             w.bytes(chunks[at + i], CHUNK_BYTES);
@@ -225,7 +286,7 @@ void LectureJournal::syncSound()
         const std::size_t start = beginRecord(out, RecordType::CutSound);
         FieldWriter w(out);
         w.i32(board);
-        w.i32(length);
+        w.i32(frameIndex(board, length));
         finishRecord(out, start);
         submit(std::move(out));
         journaled = length;
@@ -275,7 +336,7 @@ void LectureJournal::syncEvents(int board)
         const std::size_t start = beginRecord(out, RecordType::CutEvents);
         FieldWriter w(out);
         w.i32(board);
-        w.i32(count);
+        w.i32(eventIndex(board, count));
         finishRecord(out, start);
         journaled = count;
     }
@@ -286,7 +347,7 @@ void LectureJournal::syncEvents(int board)
             out = QByteArray();
             PictureItem item;
             item.board = board;
-            item.index = journaled;
+            item.index = eventIndex(board, journaled);
             item.fields = {first.frame, first.x,    first.y,     first.color,
                            first.kind,  first.phase, first.width, first.height};
             if (const auto picture = first.image.get())
@@ -301,7 +362,7 @@ void LectureJournal::syncEvents(int board)
         const std::size_t start = beginRecord(out, RecordType::Events);
         FieldWriter w(out);
         w.i32(board);
-        w.i32(journaled);
+        w.i32(eventIndex(board, journaled));
         w.i32(end - journaled);
         for (int i = journaled; i < end; ++i) {
             const Event& e = events[i];

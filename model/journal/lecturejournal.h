@@ -10,10 +10,10 @@
 // happens on the journal's own worker thread.
 //
 // Use: construct one per open lecture after it was made new or opened (the
-// lecture's path, empty for a new one, is the base); the document calls the
-// note* hooks itself and restart() after a successful save. Call tick() from
-// the heartbeat, discard() when the lecture closes, and show status() when it
-// is not empty.
+// lecture's path, empty for a new one, is the base), or adopt() the journal a
+// lecture was just recovered from; the document calls the note* hooks itself
+// and restart() after a successful save. Call tick() from the heartbeat,
+// discard() when the lecture closes, and show status() when it is not empty.
 
 #include "model/scribbledoc.h"
 
@@ -21,6 +21,7 @@
 
 #include <array>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QByteArray;
@@ -31,6 +32,8 @@ namespace journal {
 class JournalWriter;
 }
 
+struct RecoverySummary;
+
 class LectureJournal {
 public:
     // Attaches itself to doc (doc.journal) and starts a journal file in folder.
@@ -40,6 +43,14 @@ public:
     ~LectureJournal();
     LectureJournal(const LectureJournal&) = delete;
     LectureJournal& operator=(const LectureJournal&) = delete;
+
+    // Carries on the journal at journalPath, which recoverJournal() has just
+    // rebuilt doc from (with summary), before anything else changed doc. The
+    // journal is taken over, cut after its last replayed record and appended
+    // to, so that a later crash gives back its base, the recovered work and
+    // everything since. Saving or closing deletes it as any journal.
+    static std::unique_ptr<LectureJournal> adopt(CScribbleDoc& doc, const QString& journalPath,
+                                                 const RecoverySummary& summary);
 
     // The heartbeat's step: new sound of the selected board, a new title.
     void tick();
@@ -68,7 +79,19 @@ public:
     bool waitUntilWritten(int timeoutMs = 10000);
 
 private:
-    void start();
+    struct Adopting {};
+    LectureJournal(CScribbleDoc& doc, const QString& journalPath, const RecoverySummary& summary, Adopting);
+
+    // A new journal whose base holds the sound of the store's first soundSlots slots.
+    void start(int soundSlots);
+    // Takes the lecture as the journal holds it: every Event, and the sound of
+    // the store's first soundSlots slots.
+    void takeState(int soundSlots);
+    // The store is the interface thread's; a call from any other reads nothing.
+    bool onOwnThread() const;
+    // A board's count as the journal numbers it, from the lecture's.
+    std::int32_t eventIndex(int board, int local) const;
+    std::int32_t frameIndex(int board, int local) const;
     void syncAll();
     void syncSound();
     void catchUpSound(int board);
@@ -86,6 +109,11 @@ private:
     // What the journal holds: Events per board, frames of sound per board number.
     std::array<int, MAX_BOARDS> events_{};
     std::array<int, MAX_BOARDS> sound_{};
+    // Leading Events and frames the journal counts but the lecture lacks: a
+    // recovered journal's base that could not be used. Zero otherwise.
+    std::array<std::int32_t, MAX_BOARDS> missingEvents_{};
+    std::array<std::int32_t, MAX_BOARDS> missingFrames_{};
+    const std::thread::id thread_ = std::this_thread::get_id();
     int lastBoard_ = -1;  // the store's selected board at the last look
     QString title_;
     QString path_;

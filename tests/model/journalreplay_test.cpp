@@ -3,6 +3,8 @@
 
 #include "journalfixture.h"
 
+#include "model/iodevicestream.h"
+
 #include <QFileInfo>
 
 #include <functional>
@@ -276,6 +278,77 @@ TEST(JournalRecovery, AChangedOrMissingBaseGivesANewLectureWithTheJournalsWorkOn
         }
         EXPECT_EQ(soundOf(*r->doc.audio, 0), (std::vector<std::int16_t>{77, 77}));
     }
+}
+
+// A file that, like the recorder's thread, gets a new chunk of sound into
+// the lecture every time a block of the lecture is written to it.
+class RecordingFile : public QFile {
+public:
+    RecordingFile(const QString& path, AudioManager& audio) : QFile(path), audio_(audio) {}
+    int chunksAdded = 0;
+
+protected:
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        const std::vector<std::int16_t> chunk(CHUNK_SAMPLES, static_cast<std::int16_t>(900 + chunksAdded));
+        audio_.processChunk(chunk.data(), audio_.boardChunkCount());
+        ++chunksAdded;
+        return QFile::writeData(data, len);
+    }
+
+private:
+    AudioManager& audio_;
+};
+
+// What saving does, through the file above: the sound written is what had
+// arrived when its block began, and the journal starts again on the file.
+void saveWhileRecording(CScribbleDoc& doc, LectureJournal& journal, const QString& path)
+{
+    {
+        RecordingFile file(path, *doc.audio);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        IODeviceSink sink(file);
+        Archive ar(sink);
+        doc.serialize(ar);
+        ASSERT_GT(file.chunksAdded, 0);
+    }
+    doc.path = path;
+    doc.title = QFileInfo(path).fileName();
+    journal.restart();
+}
+
+TEST(JournalRecovery, ChunksRecordedWhileSavingAreJournaledAfterTheSavedFile)
+{
+    JournalFixture f;
+    CScribbleDoc& d = f.doc();
+    recordSound(d, 0, 2, 1);
+    stroke(d, 0, 10);
+    d.insertBoard(0);
+    selectAtEnd(d, 1);
+    d.transportState = DOCSTATE_RECORD;
+    // Enough sound that the archive passes some of it to the file before its end.
+    addSound(*d.audio, 1, 400, 2);
+    stroke(d, 1, 20);
+    f.journal->tick();
+    const QString saved = f.folder.filePath("saved.lec");
+    saveWhileRecording(d, *f.journal, saved);
+    addSound(*d.audio, 1, 3, 3);
+    f.journal->tick();
+    d.transportState = DOCSTATE_STOP;
+
+    // The file lacks the chunks that came during the save.
+    Recovered fromFile;
+    QString error;
+    ASSERT_TRUE(fromFile.doc.onOpenDocument(saved, &error)) << error.toStdString();
+    fromFile.doc.audio->selectBoard(1);
+    d.audio->selectBoard(1);
+    ASSERT_LT(fromFile.doc.audio->boardChunkCount() + 3, d.audio->boardChunkCount());
+
+    const auto r = Recovered::fromBytes(f.crash());
+    ASSERT_TRUE(r->ok) << r->error.toStdString();
+    EXPECT_TRUE(r->summary.baseUsed);
+    EXPECT_TRUE(r->summary.message.isEmpty()) << r->summary.message.toStdString();
+    expectSameLecture(d, r->doc);
 }
 
 }  // namespace

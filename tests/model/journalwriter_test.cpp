@@ -153,5 +153,29 @@ TEST(JournalWriter, TheDefaultFolderIsTheDataFolderFromTheEnvironment)
     EXPECT_NE(journal::newJournalPath(folder), journal::newJournalPath(folder));
 }
 
+// The store is the interface thread's: a journal called from another thread
+// stops a debug build and reads nothing in any other.
+TEST(JournalWriterDeathTest, TheLectureIsReadOnItsInterfaceThreadOnly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    JournalFixture f;
+    ASSERT_TRUE(f.journal->waitUntilWritten());
+    addSound(*f.doc().audio, 0, 2, 5);
+    const QString path = f.journal->filePath();
+    const auto elsewhere = [&] {
+        std::thread other([&] {
+            f.journal->tick();
+            f.journal->restart();
+        });
+        other.join();
+    };
+    EXPECT_DEBUG_DEATH(elsewhere(), "interface thread");
+    EXPECT_EQ(f.journal->filePath(), path);
+    ASSERT_TRUE(f.journal->waitUntilWritten());
+    EXPECT_EQ(Recovered::fromBytes(readAll(path))->summary.records, 1);
+    f.journal->tick();
+    EXPECT_EQ(soundOf(*Recovered::fromBytes(f.crash())->doc.audio, 0), (std::vector<std::int16_t>{5, 5}));
+}
+
 }  // namespace
 }  // namespace mirvane::test
