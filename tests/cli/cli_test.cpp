@@ -274,6 +274,30 @@ QProcessEnvironment withBackend(const char* name)
     return env;
 }
 
+// A mistyped backend is refused before anything starts, by both programs,
+// with the choices; an empty value means the default choice.
+TEST(Cli, AnUnknownSoundBackendIsRefusedAtStartWithTheChoices)
+{
+    QProcessEnvironment env = withBackend("pluse");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const char* programs[] = {MIRVANE_CLI, MIRVANE_APP};
+    for (const char* program : programs) {
+        SCOPED_TRACE(program);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QString::fromLocal8Bit(program), {QStringLiteral("info"), QStringLiteral(MIRVANE_SAMPLE)});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 1);
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_TRUE(err.contains("MIRVANE_AUDIO=pluse: unknown sound backend; use pulse, portaudio, simulated or none"))
+            << err.toStdString();
+        EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    }
+    const CliRun info = cli({"info", MIRVANE_SAMPLE}, withBackend(""));
+    EXPECT_EQ(info.exitCode, 0) << info.err.toStdString();
+}
+
 // A sound library that finds no device, and sound switched off, look the same.
 TEST(Cli, WithoutASoundDeviceRecordAndPlaySaySoAndWriteNothing)
 {
