@@ -175,6 +175,9 @@ bool CScribbleView::killConfirmed()
     const QString question =
         QString::asprintf("Delete everything after %d.%d s on this board, and %d.%d s of sound? This cannot be undone.",
                           p / 10, p % 10, after / 10, after % 10);
+    // The question takes the keyboard, and no tick rewrites the status line
+    // until it is answered: show the stopped transport now.
+    updateStatus();
     return host_.askYesNo(question, APPLICATION_NAME);
 }
 

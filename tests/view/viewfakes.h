@@ -140,6 +140,7 @@ public:
     bool askYesNo(const QString& question, const QString& caption) override
     {
         questions.push_back(caption + QLatin1Char('|') + question);
+        statusAtQuestion = status;
         return yes;
     }
     QString saveFileName(const QString& proposedName, const QString& defaultSuffix, const QString& filter) override
@@ -154,6 +155,7 @@ public:
     }
     void postCloseRequest() override { closeRequested = true; }
 
+    QString statusAtQuestion;  // the status line while the latest question was open
     CScribbleView* view = nullptr;
     QSize size{1000, 750};
     QPoint cursor;

@@ -203,6 +203,24 @@ INSTANTIATE_TEST_SUITE_P(
         KillQuestionCase{"NothingAtTheEnd", 24, false, true, "", 24, -1}),
     [](const testing::TestParamInfo<KillQuestionCase>& info) { return info.param.name; });
 
+// S then K before any tick: while the question is open no tick rewrites the
+// status line, so it must not still tell of the seek.
+TEST(ViewKeys, TheKillQuestionShowsTheTransportStopped)
+{
+    ViewFixture f;
+    f.addSoundTo(0, 30);
+    f.key(KEY_TO_END);
+    f.key(KEY_B);
+    f.clock.advance(500);
+    f.beat();
+    ASSERT_TRUE(f.first().host.status.contains(QStringLiteral("fast backward")));
+    f.key(KEY_S);
+    f.key(KEY_K);
+    ASSERT_EQ(f.first().host.questions.size(), 1u);
+    EXPECT_TRUE(f.first().host.statusAtQuestion.contains(QStringLiteral(" stopped")))
+        << f.first().host.statusAtQuestion.toStdString();
+}
+
 TEST(ViewKeys, KillWhilePlayingAsksNothing)
 {
     ViewFixture f;
