@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -98,6 +99,11 @@ std::int16_t boardSample(std::size_t n)
 struct BackendCase {
     const char* name;
     std::function<std::unique_ptr<WaveBackend>()> make;
+    // Whether recording from a stalled microphone leaves the process idle.
+    // Not so through PortAudio and ALSA's pulse plugin: PortAudio's ALSA
+    // thread polls the plugin, which says there is something to read and then
+    // that there is not, and goes round again at full speed. Printed, not bound.
+    bool idleWhenStalled;
 };
 
 void PrintTo(const BackendCase& c, std::ostream* os)
@@ -106,8 +112,8 @@ void PrintTo(const BackendCase& c, std::ostream* os)
 }
 
 const BackendCase BACKENDS[] = {
-    {"Pulse", [] { return makePulseBackend(); }},
-    {"PortAudio", [] { return makePortAudioBackend(); }},
+    {"Pulse", [] { return makePulseBackend(); }, true},
+    {"PortAudio", [] { return makePortAudioBackend(); }, false},
 };
 
 std::string caseName(const testing::TestParamInfo<BackendCase>& info)
@@ -170,8 +176,20 @@ TEST_P(SoundServerTest, RecordsTheMicrophoneGaplessFromTheMomentOfR)
     // The feed is running already, as a microphone's is when R is given.
     std::this_thread::sleep_for(300ms);
     const std::int64_t fedAtR = server->feedIndexNow();
+    const auto r = Clock::now();
     store.setState(AUDIOSTATE_RECORD, 0);
     ASSERT_TRUE(store.waveRecorder().isActive()) << "the default input did not open";
+    Clock::time_point firstChunk{};
+    ASSERT_TRUE(serviceUntil(
+        store,
+        [&] {
+            if (store.boardChunkCount() == 0)
+                return false;
+            firstChunk = Clock::now();
+            return true;
+        },
+        1ms))
+        << "nothing recorded";
     ASSERT_TRUE(serviceUntil(store, [&] { return store.boardChunkCount() >= CHUNKS; }))
         << "recorded only " << store.boardChunkCount() << " chunks";
     const int deliveredBeforeStop = store.elsewhere.load();
@@ -187,11 +205,58 @@ TEST_P(SoundServerTest, RecordsTheMicrophoneGaplessFromTheMomentOfR)
     // being fed at R (the signal repeats every 65536 samples; 3 s).
     const auto late = static_cast<std::int16_t>(static_cast<std::uint16_t>(recorded[0])
                                                 - static_cast<std::uint16_t>(test::fedSample(fedAtR)));
+    // Figures for comparing the backends, no bound of their own.
+    std::printf("%s: the recording begins %.1f ms of sound after R; its first chunk is stored %lld ms after R\n",
+                GetParam().name, late * 1000.0 / 22050,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(firstChunk - r).count()));
     EXPECT_LE(late, CHUNK_SAMPLES) << "samples lost after R";
     EXPECT_GE(late, -CHUNK_SAMPLES) << "samples from before R";
     for (std::size_t i = 1; i < recorded.size(); ++i)
         ASSERT_EQ(static_cast<std::uint16_t>(recorded[i] - recorded[i - 1]), 1u)
             << "gap or disorder at sample " << i << " of " << recorded.size();
+}
+
+double processCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A microphone that delivers nothing must not set anything spinning: the
+// device's thread waits for sound, the tick finds nothing to do, and the
+// stop still comes back. The CPU time of the whole process is printed; the
+// bound is only against a busy loop.
+TEST_P(SoundServerTest, AStalledMicrophoneCostsNoBusyLoop)
+{
+    AudioManager store(STORE_CAPACITY, *backend);
+    struct Resume {
+        test::SoundServer* s;
+        ~Resume() { s->setFeeding(true); }
+    } resume{server};
+    server->setFeeding(false);
+    // Whatever the pipe held drains first.
+    std::this_thread::sleep_for(300ms);
+    store.setState(AUDIOSTATE_RECORD, 0);
+    ASSERT_TRUE(store.waveRecorder().isActive()) << "the default input did not open";
+    std::this_thread::sleep_for(300ms);
+    const int before = store.boardChunkCount();
+    const double cpuBefore = processCpuSeconds();
+    const auto wallBefore = Clock::now();
+    while (Clock::now() - wallBefore < 2s) {
+        std::this_thread::sleep_for(75ms);
+        store.serviceBuffers();
+    }
+    const double cpu = processCpuSeconds() - cpuBefore;
+    const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+    const int recorded = store.boardChunkCount() - before;
+    store.setState(AUDIOSTATE_STOP, 0);
+    std::printf("%s: %.1f%% of a core over %.1f s of a stalled microphone (%d chunks came)\n", GetParam().name,
+                100 * cpu / wall, wall, recorded);
+    if (GetParam().idleWhenStalled) {
+        EXPECT_LT(cpu / wall, 0.3);
+    }
+    EXPECT_LE(recorded, 1) << "chunks came from a microphone that delivers nothing";
 }
 
 // A board of numbered samples played to its end as the view does: stopped
@@ -285,7 +350,7 @@ void PrintTo(const PositionCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class PositionTest : public testing::TestWithParam<PositionCase> {
+class CardPositionTest : public testing::TestWithParam<PositionCase> {
 protected:
     static void SetUpTestSuite() { startSharedServer(); }
     static void TearDownTestSuite() { stopSharedServer(); }
@@ -298,12 +363,12 @@ protected:
     std::unique_ptr<WaveBackend> backend;
 };
 
-TEST_P(PositionTest, ThePositionFollowsTheCardWithin30Milliseconds)
+TEST_P(CardPositionTest, ThePositionFollowsTheCardWithin30Milliseconds)
 {
     playToTheEnd(*backend, *sharedServer, GetParam().settledFrom);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, PositionTest,
+INSTANTIATE_TEST_SUITE_P(Backends, CardPositionTest,
                          testing::Values(PositionCase{"Pulse", [] { return makePulseBackend(); }, 1},
                                          PositionCase{"PortAudio", [] { return makePortAudioBackend(); }, 3}),
                          [](const testing::TestParamInfo<PositionCase>& info) { return info.param.name; });
