@@ -5,6 +5,8 @@
 #include <portaudio.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <utility>
 
 // PortAudio's own messages go to stderr unless a print function is set. The
@@ -63,9 +65,16 @@ namespace {
 // One chunk per input callback when the host lets us choose; the queues cope
 // with any other count.
 constexpr unsigned long INPUT_FRAMES_PER_BUFFER = 2205;
-// Output buffers come back done from the callback, so a short one (10 ms)
-// keeps the player's position close to what is heard.
+// Output buffers are marked heard from the clock, not when a callback runs,
+// but a short host buffer (10 ms) still keeps the clock's anchor fresh.
 constexpr unsigned long OUTPUT_FRAMES_PER_BUFFER = 220;
+
+std::int64_t steadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 PaStream* asStream(void* stream)
 {
@@ -216,7 +225,11 @@ int PortAudioWaveOutDevice::open(const WaveFormat& format)
     // The callback's timing says when; this is for hosts that do not tell.
     if (const PaStreamInfo* info = Pa_GetStreamInfo(opened))
         fallbackDelay = info->outputLatency;
+    // markHeard does the marking, on the interface thread: hosts call back in
+    // bursts (ALSA's pulse plugin every 0.1 s), and buffers marked only
+    // then would come back up to a burst late.
     queue.useDeviceClock();
+    heardOrigin.store(NOT_YET, std::memory_order_relaxed);
     stream = opened;
     // The stream starts with the first buffer written, so that the sound does
     // not begin behind whatever silence the host played before it.
@@ -242,6 +255,9 @@ void PortAudioWaveOutDevice::reset()
     if (stream && running)
         Pa_AbortStream(asStream(stream));
     running = false;
+    // The count of rendered bytes starts again with the next stream, and so
+    // does the clock's anchor: the callback is not running to race this.
+    heardOrigin.store(NOT_YET, std::memory_order_relaxed);
     queue.returnAll();
 }
 
@@ -254,18 +270,36 @@ void PortAudioWaveOutDevice::close()
         stream = nullptr;
     }
     running = false;
+    heardOrigin.store(NOT_YET, std::memory_order_relaxed);
     queue.returnAll();
+}
+
+void PortAudioWaveOutDevice::markHeard()
+{
+    // Relaxed: the anchor guards no data; the headers it marks were handed
+    // over through the queue's own release and acquire. A stale anchor is
+    // only a less exact one.
+    const std::int64_t origin = heardOrigin.load(std::memory_order_relaxed);
+    if (origin == NOT_YET || bytesPerSecond == 0)
+        return;
+    const std::int64_t since = steadyNanoseconds() - origin;
+    if (since <= 0)
+        return;
+    queue.markPlayed(static_cast<std::uint64_t>(static_cast<double>(since) * 1e-9 * bytesPerSecond));
 }
 
 void PortAudioWaveOutDevice::renderFrames(void* out, unsigned long frames, double ahead)
 {
     const std::uint64_t before = queue.renderedBytes();
     queue.render(static_cast<std::byte*>(out), frames * bytesPerFrame);
-    // Everything rendered before this buffer is heard ahead seconds from now,
-    // when this buffer's first frame is; that much of it is still unheard.
+    // This buffer's first byte, the before-th of the stream, is heard ahead
+    // seconds from now; so the stream's first byte is heard at origin, and
+    // byte n at origin + n / bytesPerSecond. Each callback moves the anchor
+    // to what the host says now, which also takes in any gap the host played.
     const double delay = ahead >= 0 && ahead < 10 ? ahead : fallbackDelay;
-    const auto unheard = static_cast<std::uint64_t>(delay * bytesPerSecond) / bytesPerFrame * bytesPerFrame;
-    queue.markPlayed(before > unheard ? before - unheard : 0);
+    const double offset = delay - static_cast<double>(before) / bytesPerSecond;
+    // Relaxed: see markHeard.
+    heardOrigin.store(steadyNanoseconds() + std::llround(offset * 1e9), std::memory_order_relaxed);
 }
 
 PortAudioWaveInDevice::PortAudioWaveInDevice(std::shared_ptr<PortAudioSession> s)

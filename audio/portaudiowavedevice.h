@@ -7,6 +7,8 @@
 #include "audio/wavebackend.h"
 #include "audio/wavequeue.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace mirvane {
@@ -27,18 +29,26 @@ public:
     void reset() override;
     void unprepare(WaveHeader& header) override;
     void close() override;
+    // Interface thread: the done bits of what the clock says has been heard.
+    void markHeard() override;
 
     // PortAudio's thread: all the stream callback does. ahead is how long
     // until the first frame of out is heard, negative when the host cannot say.
     void renderFrames(void* out, unsigned long frames, double ahead);
 
 private:
+    static constexpr std::int64_t NOT_YET = INT64_MIN;
+
     std::shared_ptr<PortAudioSession> session;
     void* stream = nullptr;  // PaStream
     bool running = false;
     unsigned bytesPerFrame = 0;
     unsigned bytesPerSecond = 0;
     double fallbackDelay = 0;  // seconds; the stream's own latency figure
+    // When the stream's first byte was (or will be) heard, in nanoseconds of
+    // the steady clock, as the latest callback worked it out; NOT_YET before
+    // the first. Written by PortAudio's thread, read by the interface thread.
+    std::atomic<std::int64_t> heardOrigin{NOT_YET};
     WaveOutQueue queue;
 };
 

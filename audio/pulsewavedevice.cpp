@@ -20,6 +20,12 @@ constexpr std::uint32_t RECORD_FRAGMENT_BYTES = 4410;
 // least this often (usec), which also tops the stream up after a stall.
 constexpr pa_usec_t POLL_USEC = 20 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t MIN_WAIT_USEC = 1 * PA_USEC_PER_MSEC;
+// A report on the stream's timing older than this is renewed. Between two the
+// clock is carried on by the local time, which drifts from the card's and
+// cannot see an underrun; libpulse's own renewals grow to seconds apart.
+constexpr pa_usec_t TIMING_RENEW_USEC = 100 * PA_USEC_PER_MSEC;
+// Until a report says the stream plays, it may begin any moment.
+constexpr pa_usec_t STARTING_RENEW_USEC = 10 * PA_USEC_PER_MSEC;
 
 bool describeSpec(const WaveFormat& format, pa_sample_spec& spec)
 {
@@ -94,7 +100,14 @@ void onOutputTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void
 
 void onUncorked(pa_stream*, int, void* self)
 {
+    // fill() also asks for a report: the one from before the uncork knows
+    // nothing of the card.
     static_cast<PulseWaveOutDevice*>(self)->fill();
+}
+
+void onTimingUpdated(pa_stream*, int, void* self)
+{
+    static_cast<PulseWaveOutDevice*>(self)->timingUpdated();
 }
 
 void onReadable(pa_stream*, size_t, void* self)
@@ -164,10 +177,13 @@ int PulseWaveOutDevice::connectStream()
     attr.minreq = static_cast<std::uint32_t>(-1);
     attr.fragsize = static_cast<std::uint32_t>(-1);
     // Corked until the first buffer is written, so that the sound does not
-    // begin behind silence; the timing flags give a clock that runs smoothly
-    // between the server's reports.
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING
-                                                      | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+    // begin behind silence. What has been heard is worked out from the
+    // server's timing reports (heardBytes), not from libpulse's interpolated
+    // clock: that one runs on from the uncork while the stream still fills
+    // its prebuffer, and then, kept from going back, stands still for as long
+    // as it ran ahead (0.1 s and more on a card that starts up empty).
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_AUTO_TIMING_UPDATE
+                                                      | PA_STREAM_ADJUST_LATENCY);
     int result = WAVE_OK;
     if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
         result = waveResultOfPulse(pa_context_errno(connection->context()));
@@ -185,6 +201,11 @@ int PulseWaveOutDevice::connectStream()
 // Lock held (or the loop's thread stopped).
 void PulseWaveOutDevice::dropStream()
 {
+    if (timing) {
+        pa_operation_cancel(timing);
+        pa_operation_unref(timing);
+        timing = nullptr;
+    }
     if (timer) {
         connection->api()->time_free(timer);
         timer = nullptr;
@@ -264,16 +285,55 @@ void PulseWaveOutDevice::fill()
 }
 
 // Loop thread, lock held.
+bool PulseWaveOutDevice::heardBytes(std::uint64_t& heard) const
+{
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, rate, static_cast<std::uint8_t>(channels)};
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    if (!info || info->read_index < 0)
+        return false;
+    // The server had taken read_index bytes from the stream when it reported,
+    // and held sink_usec of them in the card; from then on, if it was
+    // playing, the card has played on in real time. Counted from the stream's
+    // first byte, which is our first rendered byte; below 0 the card is still
+    // playing what it held before the stream began.
+    pa_usec_t usec = pa_bytes_to_usec(static_cast<std::uint64_t>(info->read_index), &spec);
+    if (info->playing)
+        usec += pa_timeval_age(&info->timestamp);
+    heard = usec > info->sink_usec ? pa_usec_to_bytes(usec - info->sink_usec, &spec) : 0;
+    return true;
+}
+
+// Loop thread, lock held. One report at a time.
+void PulseWaveOutDevice::requestTiming()
+{
+    if (timing || !stream)
+        return;
+    timing = pa_stream_update_timing_info(stream, &onTimingUpdated, this);
+}
+
+// Loop thread, lock held.
+void PulseWaveOutDevice::timingUpdated()
+{
+    if (timing) {
+        pa_operation_unref(timing);
+        timing = nullptr;
+    }
+    if (stream)
+        updateHeard();
+}
+
+// Loop thread, lock held.
 void PulseWaveOutDevice::updateHeard()
 {
-    // The stream's time is that of the sample now heard, counted from the
-    // first byte written, so it converts straight to our count of bytes.
-    pa_usec_t now = 0;
     std::uint64_t played = 0;
-    if (pa_stream_get_time(stream, &now) == 0) {
-        played = static_cast<std::uint64_t>(now) * bytesPerSecond / PA_USEC_PER_SEC;
+    if (heardBytes(played))
         queue.markPlayed(played);
-    }
+    // A stream that was not playing at the last report may be by now, and an
+    // old report misses what the card did since: ask again.
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    const pa_usec_t age = info ? pa_timeval_age(&info->timestamp) : 0;
+    if (!info || (!info->playing && age > STARTING_RENEW_USEC) || age > TIMING_RENEW_USEC)
+        requestTiming();
     pa_usec_t wait = POLL_USEC;
     std::uint64_t next = 0;
     if (queue.nextHeardAt(next) && next > played)

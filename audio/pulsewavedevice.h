@@ -34,14 +34,21 @@ public:
     // end of a buffer.
     void fill();
     void updateHeard();
+    // Loop thread: the server's report on the stream's timing has come.
+    void timingUpdated();
 
 private:
     int connectStream();
     void dropStream();
+    // Loop thread: the bytes of the stream heard by now, from the server's
+    // latest report; false when there is none yet.
+    bool heardBytes(std::uint64_t& heard) const;
+    void requestTiming();
 
     std::unique_ptr<PulseConnection> connection;
     pa_stream* stream = nullptr;
     pa_time_event* timer = nullptr;
+    pa_operation* timing = nullptr;  // a report asked for and not come yet
     bool started = false;  // uncorked; interface thread only
     std::uint32_t bytesPerSecond = 0;
     std::uint32_t rate = 0;

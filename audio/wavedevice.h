@@ -82,6 +82,10 @@ public:
     virtual void reset() = 0;
     virtual void unprepare(WaveHeader& header) = 0;
     virtual void close() = 0;
+    // Called by the player just before it looks at the done bits. A device
+    // whose own thread cannot tell the moment a buffer is heard (its host
+    // calls back in bursts) works it out here from the clock and sets them.
+    virtual void markHeard() {}
 };
 
 class WaveInDevice;

@@ -52,6 +52,8 @@ void WavePlayer::send(WaveOutBuffer& buffer)
 
 void WavePlayer::refillDone()
 {
+    if (device)
+        device->markHeard();
     // Taking chunks in ring order is enough: the device plays in write order,
     // so the sound stays in chunk order whichever buffers came back.
     for (int i = 0; i < bufferCount && device; ++i) {

@@ -5,39 +5,6 @@
 
 namespace mirvane {
 
-// Producer.
-bool HeaderQueue::push(WaveHeader* header)
-{
-    // Relaxed: only this thread writes tail.
-    const std::size_t t = tail.load(std::memory_order_relaxed);
-    // Acquire: pairs with pop's release, so the consumer has finished with
-    // the slot we are about to reuse.
-    if (t - head.load(std::memory_order_acquire) == CAPACITY)
-        return false;
-    slots[t % CAPACITY] = header;
-    // Release: publishes the slot (and the header's data written before the
-    // push) to the consumer's acquire in front().
-    tail.store(t + 1, std::memory_order_release);
-    return true;
-}
-
-// Consumer.
-WaveHeader* HeaderQueue::front() const
-{
-    // Relaxed: only this thread writes head.
-    const std::size_t h = head.load(std::memory_order_relaxed);
-    if (h == tail.load(std::memory_order_acquire))
-        return nullptr;
-    return slots[h % CAPACITY];
-}
-
-// Consumer.
-void HeaderQueue::pop()
-{
-    const std::size_t h = head.load(std::memory_order_relaxed);
-    head.store(h + 1, std::memory_order_release);
-}
-
 // Interface thread.
 void WaveOutQueue::write(WaveHeader& header)
 {
@@ -63,12 +30,10 @@ std::size_t WaveOutQueue::renderQueued(std::byte* out, std::size_t bytes)
         if (offset >= h->bufferLength) {
             queue.pop();
             offset = 0;
-            if (soundingCount == sounding.size()) {
+            // Cannot fail while the rule on the ring's size holds; if it did,
+            // the player would get the buffer back early rather than never.
+            if (!sounding.push({h, rendered}))
                 h->flags.fetch_or(WAVEHDR_DONE, std::memory_order_release);
-                continue;
-            }
-            sounding[(soundingFirst + soundingCount) % sounding.size()] = {h, rendered};
-            ++soundingCount;
         }
     }
     return copied;
@@ -84,23 +49,25 @@ void WaveOutQueue::render(std::byte* out, std::size_t bytes)
         markPlayed(rendered > latency ? rendered - latency : 0);
 }
 
-// Device thread, or the interface thread once the device thread stopped.
+// The marking thread, or the interface thread once the device thread stopped.
 void WaveOutQueue::markPlayed(std::uint64_t played)
 {
-    while (soundingCount > 0 && sounding[soundingFirst].endsAt <= played) {
+    while (const Sounding* s = sounding.front()) {
+        if (s->endsAt > played)
+            break;
         // Release: the player may refill the data once it sees the bit.
-        sounding[soundingFirst].header->flags.fetch_or(WAVEHDR_DONE, std::memory_order_release);
-        soundingFirst = (soundingFirst + 1) % sounding.size();
-        --soundingCount;
+        s->header->flags.fetch_or(WAVEHDR_DONE, std::memory_order_release);
+        sounding.pop();
     }
 }
 
-// Device thread.
+// The marking thread.
 bool WaveOutQueue::nextHeardAt(std::uint64_t& at) const
 {
-    if (soundingCount == 0)
+    const Sounding* s = sounding.front();
+    if (!s)
         return false;
-    at = sounding[soundingFirst].endsAt;
+    at = s->endsAt;
     return true;
 }
 

@@ -164,54 +164,76 @@ TEST(WaveInQueue, ReturnAllHandsBackThePartlyFilledBufferWithItsCountAndTheRestE
 
 // The device thread renders while the interface thread refills every buffer
 // that came back, as the player does at each tick: the buffers come out in
-// the order written, none lost or doubled.
+// the order written, none lost or doubled. Buffers are marked heard either on
+// the device thread as it renders, or on the interface thread from what the
+// device thread says it has rendered, as a device does that marks when the
+// player looks.
 TEST(WaveOutQueue, TwoThreadsPassEveryBufferInOrder)
 {
-    constexpr int RING = 40;
-    constexpr std::uint32_t BUFFERS = 2000;
-    Buffers b(RING);
-    WaveOutQueue q;
-    q.setLatency(3 * BUFFER_BYTES);
-    std::uint32_t written = 0;
-    auto send = [&](int i) {
-        ++written;  // numbered from 1: a silent block reads 0
-        std::memcpy(b.headers[i].data, &written, sizeof written);
-        q.write(b.headers[i]);
-    };
-    for (int i = 0; i < RING; ++i)
-        send(i);
-    std::atomic<bool> stop{false};
-    std::vector<std::uint32_t> heard;
-    std::thread device([&] {
-        // Device buffers of one header each, so each block is one header or silence.
-        std::vector<std::byte> out(BUFFER_BYTES);
-        while (!stop.load(std::memory_order_acquire)) {
-            q.render(out.data(), out.size());
-            std::uint32_t number;
-            std::memcpy(&number, out.data(), sizeof number);
-            if (number != 0)
-                heard.push_back(number);
-        }
-    });
-    auto allDone = [&] {
+    for (const bool markedWhenPolled : {false, true}) {
+        SCOPED_TRACE(markedWhenPolled ? "marked on the interface thread" : "marked on the device thread");
+        constexpr int RING = 40;
+        constexpr std::uint32_t BUFFERS = 2000;
+        constexpr std::uint64_t LATENCY = 3 * BUFFER_BYTES;
+        Buffers b(RING);
+        WaveOutQueue q;
+        if (markedWhenPolled)
+            q.useDeviceClock();
+        else
+            q.setLatency(LATENCY);
+        std::uint32_t written = 0;
+        auto send = [&](int i) {
+            ++written;  // numbered from 1: a silent block reads 0
+            std::memcpy(b.headers[i].data, &written, sizeof written);
+            q.write(b.headers[i]);
+        };
         for (int i = 0; i < RING; ++i)
-            if (!b.done(i))
-                return false;
-        return true;
-    };
-    while (written < BUFFERS) {
-        for (int i = 0; i < RING && written < BUFFERS; ++i)
-            if (b.done(i))
-                send(i);
-        std::this_thread::yield();
+            send(i);
+        std::atomic<bool> stop{false};
+        // What the device thread has rendered, for the interface thread's marking.
+        std::atomic<std::uint64_t> rendered{0};
+        std::vector<std::uint32_t> heard;
+        std::thread device([&] {
+            // Device buffers of one header each, so each block is one header or silence.
+            std::vector<std::byte> out(BUFFER_BYTES);
+            while (!stop.load(std::memory_order_acquire)) {
+                q.render(out.data(), out.size());
+                rendered.store(q.renderedBytes(), std::memory_order_relaxed);
+                std::uint32_t number;
+                std::memcpy(&number, out.data(), sizeof number);
+                if (number != 0)
+                    heard.push_back(number);
+            }
+        });
+        auto allDone = [&] {
+            for (int i = 0; i < RING; ++i)
+                if (!b.done(i))
+                    return false;
+            return true;
+        };
+        auto poll = [&] {
+            if (markedWhenPolled) {
+                const std::uint64_t r = rendered.load(std::memory_order_relaxed);
+                q.markPlayed(r > LATENCY ? r - LATENCY : 0);
+            }
+        };
+        while (written < BUFFERS) {
+            poll();
+            for (int i = 0; i < RING && written < BUFFERS; ++i)
+                if (b.done(i))
+                    send(i);
+            std::this_thread::yield();
+        }
+        while (!allDone()) {
+            poll();
+            std::this_thread::yield();
+        }
+        stop.store(true, std::memory_order_release);
+        device.join();
+        std::vector<std::uint32_t> expected(BUFFERS);
+        std::iota(expected.begin(), expected.end(), 1u);
+        EXPECT_EQ(heard, expected);
     }
-    while (!allDone())
-        std::this_thread::yield();
-    stop.store(true, std::memory_order_release);
-    device.join();
-    std::vector<std::uint32_t> expected(BUFFERS);
-    std::iota(expected.begin(), expected.end(), 1u);
-    EXPECT_EQ(heard, expected);
 }
 
 // The device thread fills buffers and calls back while the interface thread

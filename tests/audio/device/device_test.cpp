@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -97,6 +99,11 @@ std::int16_t boardSample(std::size_t n)
 struct BackendCase {
     const char* name;
     std::function<std::unique_ptr<WaveBackend>()> make;
+    // Whether recording from a stalled microphone leaves the process idle.
+    // Not so through PortAudio and ALSA's pulse plugin: PortAudio's ALSA
+    // thread polls the plugin, which says there is something to read and then
+    // that there is not, and goes round again at full speed. Printed, not bound.
+    bool idleWhenStalled;
 };
 
 void PrintTo(const BackendCase& c, std::ostream* os)
@@ -105,8 +112,8 @@ void PrintTo(const BackendCase& c, std::ostream* os)
 }
 
 const BackendCase BACKENDS[] = {
-    {"Pulse", [] { return makePulseBackend(); }},
-    {"PortAudio", [] { return makePortAudioBackend(); }},
+    {"Pulse", [] { return makePulseBackend(); }, true},
+    {"PortAudio", [] { return makePortAudioBackend(); }, false},
 };
 
 std::string caseName(const testing::TestParamInfo<BackendCase>& info)
@@ -115,37 +122,50 @@ std::string caseName(const testing::TestParamInfo<BackendCase>& info)
 }
 
 // One server for all tests of the program that need one running.
+test::SoundServer* sharedServer = nullptr;
+std::string sharedSkipReason;
+
+void startSharedServer()
+{
+    if (sharedServer)
+        return;
+    sharedServer = new test::SoundServer;
+    if (!sharedServer->start())
+        sharedSkipReason = sharedServer->why();
+}
+
+void stopSharedServer()
+{
+    delete sharedServer;
+    sharedServer = nullptr;
+    sharedSkipReason.clear();
+}
+
+// Skips where the machine has no server, fails where it has one that did not start.
+#define REQUIRE_SHARED_SERVER()                                                        \
+    do {                                                                               \
+        if (!sharedSkipReason.empty()) {                                               \
+            if (!test::SoundServer::available())                                       \
+                GTEST_SKIP() << "no sound server: " << sharedSkipReason;               \
+            FAIL() << "the sound server did not start: " << sharedSkipReason;          \
+        }                                                                              \
+        sharedServer->useEnvironment();                                                \
+    } while (false)
+
 class SoundServerTest : public testing::TestWithParam<BackendCase> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new test::SoundServer;
-        if (!server->start())
-            skipReason = server->why();
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
+    static void SetUpTestSuite() { startSharedServer(); }
+    static void TearDownTestSuite() { stopSharedServer(); }
     void SetUp() override
     {
-        if (!skipReason.empty()) {
-            if (!test::SoundServer::available())
-                GTEST_SKIP() << "no sound server: " << skipReason;
-            FAIL() << "the sound server did not start: " << skipReason;
-        }
-        server->useEnvironment();
+        REQUIRE_SHARED_SERVER();
+        server = sharedServer;
         backend = GetParam().make();
     }
 
-    static test::SoundServer* server;
-    static std::string skipReason;
+    test::SoundServer* server = nullptr;
     std::unique_ptr<WaveBackend> backend;
 };
-
-test::SoundServer* SoundServerTest::server = nullptr;
-std::string SoundServerTest::skipReason;
 
 // What the microphone hears from R on is stored gapless and in order, on the
 // device's thread, and hardly anything of it is lost at the start.
@@ -156,8 +176,20 @@ TEST_P(SoundServerTest, RecordsTheMicrophoneGaplessFromTheMomentOfR)
     // The feed is running already, as a microphone's is when R is given.
     std::this_thread::sleep_for(300ms);
     const std::int64_t fedAtR = server->feedIndexNow();
+    const auto r = Clock::now();
     store.setState(AUDIOSTATE_RECORD, 0);
     ASSERT_TRUE(store.waveRecorder().isActive()) << "the default input did not open";
+    Clock::time_point firstChunk{};
+    ASSERT_TRUE(serviceUntil(
+        store,
+        [&] {
+            if (store.boardChunkCount() == 0)
+                return false;
+            firstChunk = Clock::now();
+            return true;
+        },
+        1ms))
+        << "nothing recorded";
     ASSERT_TRUE(serviceUntil(store, [&] { return store.boardChunkCount() >= CHUNKS; }))
         << "recorded only " << store.boardChunkCount() << " chunks";
     const int deliveredBeforeStop = store.elsewhere.load();
@@ -173,6 +205,10 @@ TEST_P(SoundServerTest, RecordsTheMicrophoneGaplessFromTheMomentOfR)
     // being fed at R (the signal repeats every 65536 samples; 3 s).
     const auto late = static_cast<std::int16_t>(static_cast<std::uint16_t>(recorded[0])
                                                 - static_cast<std::uint16_t>(test::fedSample(fedAtR)));
+    // Figures for comparing the backends, no bound of their own.
+    std::printf("%s: the recording begins %.1f ms of sound after R; its first chunk is stored %lld ms after R\n",
+                GetParam().name, late * 1000.0 / 22050,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(firstChunk - r).count()));
     EXPECT_LE(late, CHUNK_SAMPLES) << "samples lost after R";
     EXPECT_GE(late, -CHUNK_SAMPLES) << "samples from before R";
     for (std::size_t i = 1; i < recorded.size(); ++i)
@@ -180,11 +216,55 @@ TEST_P(SoundServerTest, RecordsTheMicrophoneGaplessFromTheMomentOfR)
             << "gap or disorder at sample " << i << " of " << recorded.size();
 }
 
+double processCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A microphone that delivers nothing must not set anything spinning: the
+// device's thread waits for sound, the tick finds nothing to do, and the
+// stop still comes back. The CPU time of the whole process is printed; the
+// bound is only against a busy loop.
+TEST_P(SoundServerTest, AStalledMicrophoneCostsNoBusyLoop)
+{
+    AudioManager store(STORE_CAPACITY, *backend);
+    struct Resume {
+        test::SoundServer* s;
+        ~Resume() { s->setFeeding(true); }
+    } resume{server};
+    server->setFeeding(false);
+    // Whatever the pipe held drains first.
+    std::this_thread::sleep_for(300ms);
+    store.setState(AUDIOSTATE_RECORD, 0);
+    ASSERT_TRUE(store.waveRecorder().isActive()) << "the default input did not open";
+    std::this_thread::sleep_for(300ms);
+    const int before = store.boardChunkCount();
+    const double cpuBefore = processCpuSeconds();
+    const auto wallBefore = Clock::now();
+    while (Clock::now() - wallBefore < 2s) {
+        std::this_thread::sleep_for(75ms);
+        store.serviceBuffers();
+    }
+    const double cpu = processCpuSeconds() - cpuBefore;
+    const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+    const int recorded = store.boardChunkCount() - before;
+    store.setState(AUDIOSTATE_STOP, 0);
+    std::printf("%s: %.1f%% of a core over %.1f s of a stalled microphone (%d chunks came)\n", GetParam().name,
+                100 * cpu / wall, wall, recorded);
+    if (GetParam().idleWhenStalled) {
+        EXPECT_LT(cpu / wall, 0.3);
+    }
+    EXPECT_LE(recorded, 1) << "chunks came from a microphone that delivers nothing";
+}
+
 // A board of numbered samples played to its end as the view does: stopped
 // once the position reaches the board's length. The card plays every sample
-// in order, the last tenth too; with checkPosition, the position also says
-// which chunk the card plays.
-void playToTheEnd(WaveBackend& backend, test::SoundServer& server, bool checkPosition)
+// in order, the last tenth too. With positionFrom k > 0 the position also
+// says which chunk the card plays, from chunk k on; before it the offsets
+// are only printed.
+void playToTheEnd(WaveBackend& backend, test::SoundServer& server, int positionFrom)
 {
     constexpr int CHUNKS = 20;
     AudioManager store(STORE_CAPACITY, backend);
@@ -226,7 +306,7 @@ void playToTheEnd(WaveBackend& backend, test::SoundServer& server, bool checkPos
            && card.samples[start + heard] == board[heard])
         ++heard;
     ASSERT_EQ(heard, board.size()) << "the card played the board in order only up to sample " << heard;
-    if (!checkPosition)
+    if (positionFrom <= 0)
         return;
 
     // The position becomes k when chunk k - 1 has been heard, which is when
@@ -235,25 +315,63 @@ void playToTheEnd(WaveBackend& backend, test::SoundServer& server, bool checkPos
     for (int k = 1; k <= CHUNKS; ++k) {
         const auto cardAt = card.timeOf(start + std::size_t(k) * CHUNK_SAMPLES - (k == CHUNKS ? 1 : 0));
         const auto off = std::chrono::duration_cast<std::chrono::milliseconds>(shownAt[k] - cardAt);
-        EXPECT_LE(std::abs(off.count()), 30) << "position " << k << " shown " << off.count()
-                                             << " ms after the card played it";
+        if (k < positionFrom)
+            std::printf("position %d shown %lld ms after the card played it\n", k,
+                        static_cast<long long>(off.count()));
+        else
+            EXPECT_LE(std::abs(off.count()), 30) << "position " << k << " shown " << off.count()
+                                                 << " ms after the card played it";
     }
 }
 
 TEST_P(SoundServerTest, PlaysEverySampleOfTheBoardInOrder)
 {
-    playToTheEnd(*backend, *server, false);
-}
-
-// Not met yet: the pulse stream's clock runs about 0.12 s ahead of the card
-// for the first chunk, and PortAudio through ALSA's pulse plugin calls back
-// in bursts, so its position lags by up to 0.09 s.
-TEST_P(SoundServerTest, DISABLED_ThePositionFollowsTheCardWithin30Milliseconds)
-{
-    playToTheEnd(*backend, *server, true);
+    playToTheEnd(*backend, *server, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SoundServerTest, testing::ValuesIn(BACKENDS), caseName);
+
+// The position against the card, for every chunk from settledFrom on.
+// Through ALSA's pulse plugin PortAudio's device can only go by the delay the
+// plugin reports, and for about 0.3 s after a start that comes out short:
+// libpulse's clock inside the plugin runs on from the start before the
+// server has said how much the card holds, then stands still until the card
+// catches up, so the first two chunks would show 0.1 to 0.2 s early whatever
+// the device makes of it. The native stream reads the server's reports itself
+// and is held to the bound from the first chunk.
+struct PositionCase {
+    const char* name;
+    std::function<std::unique_ptr<WaveBackend>()> make;
+    int settledFrom;
+};
+
+void PrintTo(const PositionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CardPositionTest : public testing::TestWithParam<PositionCase> {
+protected:
+    static void SetUpTestSuite() { startSharedServer(); }
+    static void TearDownTestSuite() { stopSharedServer(); }
+    void SetUp() override
+    {
+        REQUIRE_SHARED_SERVER();
+        backend = GetParam().make();
+    }
+
+    std::unique_ptr<WaveBackend> backend;
+};
+
+TEST_P(CardPositionTest, ThePositionFollowsTheCardWithin30Milliseconds)
+{
+    playToTheEnd(*backend, *sharedServer, GetParam().settledFrom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CardPositionTest,
+                         testing::Values(PositionCase{"Pulse", [] { return makePulseBackend(); }, 1},
+                                         PositionCase{"PortAudio", [] { return makePortAudioBackend(); }, 3}),
+                         [](const testing::TestParamInfo<PositionCase>& info) { return info.param.name; });
 
 template <typename Device>
 bool outputIs(WaveBackend& backend)

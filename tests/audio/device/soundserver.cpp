@@ -260,6 +260,11 @@ void SoundServer::feed()
             (void)ignored;
         }
         const std::int64_t now = feedIndexNow();
+        if (!feeding.load()) {
+            next = now;
+            std::this_thread::sleep_for(PACE);
+            continue;
+        }
         block.clear();
         for (; next < now; ++next)
             block.push_back(fedSample(next));

@@ -51,6 +51,10 @@ public:
     // Points the environment at this server again (another test may have moved it).
     void useEnvironment() const;
 
+    // A stalled microphone: the feeder writes nothing while this is false,
+    // and carries on with the sample due when it is true again.
+    void setFeeding(bool on) { feeding.store(on); }
+
     // The index of the sample the microphone hears now.
     std::int64_t feedIndexNow() const;
 
@@ -78,6 +82,7 @@ private:
     int sinkFd = -1;
     Clock::time_point feedStart;
     std::atomic<bool> running{false};
+    std::atomic<bool> feeding{true};
     std::thread feeder;
     std::thread drainer;
     mutable std::mutex drainedLock;
