@@ -41,6 +41,10 @@ public:
     // Once per heartbeat tick, with the store of the lecture whose tick just
     // ran (null: none): the input level while recording, or the warning.
     void showInputLevel(AudioManager* audio);
+    // The focused lecture's journal trouble ("Recovery off: ..."), or empty,
+    // which hides the pane.
+    void showRecoveryStatus(const QString& text);
+    QString recoveryStatus() const;
 
     bool widened() const { return savedWidth_ != -1; }
     int menuActive() const { return menuActive_; }
@@ -65,6 +69,7 @@ private:
     QWidget* microphoneBlank_;
     QProgressBar* levelMeter_;
     QLabel* microphoneWarning_;
+    QLabel* recoveryPane_;
     QLabel* capsPane_;
     QLabel* numPane_;
     QLabel* scrollPane_;
