@@ -151,17 +151,15 @@ void MainStatusBar::showInputLevel(AudioManager* audio)
 
 void MainStatusBar::showRecoveryStatus(const QString& text)
 {
-    if (text == recoveryPane_->text())
+    if (text == recoveryStatus_)
         return;
-    recoveryPane_->setText(text);
+    recoveryStatus_ = text;
+    // A reason may name a long path: the pane keeps to a width that leaves
+    // the status line its room, and the tip has it whole.
+    recoveryPane_->setText(QFontMetrics(recoveryPane_->font()).elidedText(text, Qt::ElideMiddle, 360));
     recoveryPane_->setToolTip(text);
     // Not while a menu's prompt has the whole bar: it shows when the menu closes.
     recoveryPane_->setVisible(!text.isEmpty() && !widened());
-}
-
-QString MainStatusBar::recoveryStatus() const
-{
-    return recoveryPane_->text();
 }
 
 void MainStatusBar::showMicrophonePane()
@@ -235,7 +233,7 @@ void MainStatusBar::showStatusTextPane()
 void MainStatusBar::setPermanentPanesVisible(bool visible)
 {
     microphonePane_->setVisible(visible);
-    recoveryPane_->setVisible(visible && !recoveryPane_->text().isEmpty());
+    recoveryPane_->setVisible(visible && !recoveryStatus_.isEmpty());
     for (QLabel* pane : {capsPane_, numPane_, scrollPane_, datePane_, timePane_})
         pane->setVisible(visible);
 }

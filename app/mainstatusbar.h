@@ -1,9 +1,9 @@
 #pragma once
 
 // The main window's status bar: the status line in the first pane, then the
-// microphone pane, the CAP, NUM and SCRL indicators and the date and time,
-// kept up to date once a second. While a menu is open its prompts get the
-// whole width of the bar.
+// recovery pane (only while the journal is off), the microphone pane, the
+// CAP, NUM and SCRL indicators and the date and time, kept up to date once a
+// second. While a menu is open its prompts get the whole width of the bar.
 
 #include "audio/inputlevel.h"
 
@@ -44,7 +44,7 @@ public:
     // The focused lecture's journal trouble ("Recovery off: ..."), or empty,
     // which hides the pane.
     void showRecoveryStatus(const QString& text);
-    QString recoveryStatus() const;
+    QString recoveryStatus() const { return recoveryStatus_; }
 
     bool widened() const { return savedWidth_ != -1; }
     int menuActive() const { return menuActive_; }
@@ -64,6 +64,7 @@ private:
     void showMicrophonePane();
 
     QString statusText_;
+    QString recoveryStatus_;
     QLabel* statusPane_;
     QStackedWidget* microphonePane_;
     QWidget* microphoneBlank_;
