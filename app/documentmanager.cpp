@@ -4,11 +4,18 @@
 #include "app/lecturedocument.h"
 #include "app/mainfrm.h"
 #include "app/prompts.h"
+#include "app/recoveryquestion.h"
+#include "model/journal/journalrecovery.h"
+#include "model/journal/lecturejournal.h"
+#include "model/journal/recoveryfolder.h"
 #include "view/applicationname.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -44,10 +51,14 @@ DocumentManager::DocumentManager(CMainFrame& main) : main_(main) {}
 
 DocumentManager::~DocumentManager()
 {
-    // Windows before documents, newest first.
+    // Windows before documents, newest first. A lecture that goes without
+    // having been asked about (the program was told to end some other way
+    // than closing its window) keeps its journal if it has unsaved changes.
     while (!documents_.empty()) {
         documents_.back()->destroyFrames();
         documents_.back()->doc().onCloseDocument();
+        if (!documents_.back()->isModified())
+            documents_.back()->discardJournal();
         documents_.pop_back();
     }
 }
@@ -77,6 +88,7 @@ LectureDocument* DocumentManager::newDocument()
     lecture.doc().onNewDocument();
     lecture.doc().title = QStringLiteral("Lecture%1").arg(++untitledCount_);
     lecture.setModified(false);
+    lecture.startJournal();
     lecture.createBoardWindow();
     main_.lectureWindowsChanged();
     return &lecture;
@@ -103,6 +115,7 @@ LectureDocument* DocumentManager::openDocument(const QString& path)
         return nullptr;
     }
     lecture->setModified(false);
+    lecture->startJournal();
     recent_.add(path);
     documents_.push_back(std::move(lecture));
     LectureDocument& opened = *documents_.back();
@@ -130,8 +143,11 @@ bool DocumentManager::save(LectureDocument& lecture)
 bool DocumentManager::saveAs(LectureDocument& lecture)
 {
     QString proposed = lecture.doc().path;
+    // A recovered lecture whose file went keeps that file's name as its title.
     if (proposed.isEmpty())
-        proposed = lecture.doc().title + QStringLiteral(".lec");
+        proposed = lecture.doc().title.endsWith(QLatin1String(".lec"), Qt::CaseInsensitive)
+                       ? lecture.doc().title
+                       : lecture.doc().title + QStringLiteral(".lec");
     // Saving keeps a recording going, also while the file is being chosen.
     lecture.setTransportKept(true);
     const QString path =
@@ -226,6 +242,8 @@ void DocumentManager::discard(LectureDocument& lecture)
     // another lecture, which takes the heartbeat then.
     going->doc().onCloseDocument();
     going->destroyFrames();
+    // Saved or let go on purpose: there is nothing left to recover.
+    going->discardJournal();
     going.reset();
     // Closing stops the heartbeat whichever lecture held it; a lecture whose
     // window got the keyboard earlier (its last window's close box) would
@@ -233,6 +251,78 @@ void DocumentManager::discard(LectureDocument& lecture)
     if (LectureDocument* next = active())
         next->takeHeartbeatBack();
     main_.lectureWindowsChanged();
+}
+
+int DocumentManager::offerRecovery(const QStringList& journals)
+{
+    int opened = 0;
+    for (const QString& journalPath : journals)
+        opened += offerJournal(journalPath) ? 1 : 0;
+    return opened;
+}
+
+bool DocumentManager::offerJournal(const QString& journalPath)
+{
+    // Killed before it wrote its first byte: there never was anything in it.
+    if (QFileInfo(journalPath).size() == 0) {
+        deleteJournal(journalPath);
+        return false;
+    }
+    auto lecture = std::make_unique<LectureDocument>(*this, main_, backend_);
+    RecoverySummary summary;
+    QString error;
+    bool read = false;
+    {
+        BusyCursor busy;
+        read = recoverJournal(journalPath, lecture->doc(), &summary, &error);
+    }
+    if (!read) {
+        // Kept where it is no longer offered, in case it matters to someone.
+        const QString aside = journalPath + QStringLiteral(".unreadable");
+        QFile::remove(aside);
+        const bool moved = QFile::rename(journalPath, aside);
+        QFile::remove(journal::lockPathOf(journalPath));
+        prompts().message(&main_,
+                          QStringLiteral("A recovery file could not be read: %1.\n%2")
+                              .arg(error, moved ? QStringLiteral("It was kept as %1.").arg(QDir::toNativeSeparators(aside))
+                                                : QStringLiteral("It stays at %1.").arg(QDir::toNativeSeparators(journalPath))),
+                          APPLICATION_NAME);
+        return false;
+    }
+    // Only the record of what it started from: the lecture is its file, or nothing.
+    if (summary.records <= 1) {
+        deleteJournal(journalPath);
+        return false;
+    }
+    if (!prompts().askYesNoDefaultYes(&main_, recoveryQuestion(summary), APPLICATION_NAME)) {
+        lecture.reset();
+        deleteJournal(journalPath);
+        return false;
+    }
+    lecture->adoptJournal(journalPath, summary);
+    // Not saved: closing it asks, as before the program went.
+    lecture->setModified(true);
+    countUntitled(lecture->doc().title);
+    documents_.push_back(std::move(lecture));
+    LectureDocument& recovered = *documents_.back();
+    recovered.createBoardWindow();
+    main_.lectureWindowsChanged();
+    return true;
+}
+
+void DocumentManager::countUntitled(const QString& title)
+{
+    static const QRegularExpression untitled(QStringLiteral("^Lecture(\\d+)$"));
+    const QRegularExpressionMatch m = untitled.match(title);
+    if (m.hasMatch())
+        untitledCount_ = std::max(untitledCount_, m.captured(1).toInt());
+}
+
+void DocumentManager::tickJournals()
+{
+    for (const auto& d : documents_)
+        if (LectureJournal* journal = d->journal())
+            journal->tick();
 }
 
 }  // namespace mirvane

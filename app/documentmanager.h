@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -50,6 +51,15 @@ public:
     // The lecture's last board window closed through its close box.
     void lastWindowClosed(LectureDocument& lecture);
 
+    // The lectures that journals hold for programs that ended without
+    // closing them (findOrphanJournals): one question each, oldest first; Yes
+    // opens the lecture modified with its journal carried on, No deletes the
+    // journal. Returns how many lectures opened.
+    int offerRecovery(const QStringList& journals);
+    // Every heartbeat tick: each lecture's journal takes the sound and
+    // drawing that came since the last, whichever lecture holds the heartbeat.
+    void tickJournals();
+
     RecentFileList& recentFiles() { return recent_; }
     // The wave devices of lectures created from now on; null takes the process's.
     void setWaveBackend(WaveBackend* backend) { backend_ = backend; }
@@ -59,6 +69,10 @@ public:
 private:
     bool saveTo(LectureDocument& lecture, const QString& path);
     void discard(LectureDocument& lecture);
+    // Rebuilds one journal's lecture and asks about it; true when it opened.
+    bool offerJournal(const QString& journalPath);
+    // New lectures are numbered past a recovered "LectureN".
+    void countUntitled(const QString& title);
 
     CMainFrame& main_;
     std::vector<std::unique_ptr<LectureDocument>> documents_;

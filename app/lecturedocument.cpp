@@ -5,6 +5,7 @@
 #include "app/documentmanager.h"
 #include "app/mainfrm.h"
 #include "app/prompts.h"
+#include "model/journal/lecturejournal.h"
 
 #include <algorithm>
 
@@ -18,6 +19,22 @@ LectureDocument::LectureDocument(DocumentManager& manager, CMainFrame& main, Wav
 LectureDocument::~LectureDocument()
 {
     destroyFrames();
+}
+
+void LectureDocument::startJournal()
+{
+    journal_ = std::make_unique<LectureJournal>(*doc_);
+}
+
+void LectureDocument::adoptJournal(const QString& journalPath, const RecoverySummary& summary)
+{
+    journal_ = LectureJournal::adopt(*doc_, journalPath, summary);
+}
+
+void LectureDocument::discardJournal()
+{
+    if (journal_)
+        journal_->discard();
 }
 
 CChildFrame* LectureDocument::focusedFrame() const

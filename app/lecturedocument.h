@@ -17,7 +17,9 @@ class CChildFrame;
 class CMainFrame;
 class CScribbleView;
 class DocumentManager;
+class LectureJournal;
 class WaveBackend;
+struct RecoverySummary;
 
 class LectureDocument : public DocumentHost {
 public:
@@ -31,6 +33,13 @@ public:
     const CScribbleDoc& doc() const { return *doc_; }
     CMainFrame& mainFrame() const { return main_; }
     bool isModified() const { return modified_; }
+    // The recovery journal: a new one on the lecture as it is now (new or
+    // just opened), or the one it was just recovered from, carried on.
+    void startJournal();
+    void adoptJournal(const QString& journalPath, const RecoverySummary& summary);
+    // The lecture goes on purpose (saved, or its changes refused): nothing to recover.
+    void discardJournal();
+    LectureJournal* journal() const { return journal_.get(); }
     // While the lecturer answers a dialog of a save, the focus it takes is
     // not the lecturer leaving the board: a recording runs on through it.
     void setTransportKept(bool kept) { transportKept_ = kept; }
@@ -66,6 +75,8 @@ private:
     DocumentManager& manager_;
     CMainFrame& main_;
     std::unique_ptr<CScribbleDoc> doc_;
+    // After the document: it goes first, while the document it reads still exists.
+    std::unique_ptr<LectureJournal> journal_;
     std::vector<CChildFrame*> frames_;
     bool modified_ = false;
     bool destroying_ = false;

@@ -9,6 +9,7 @@
 #include "app/mainstatusbar.h"
 #include "app/splash.h"
 #include "app/toolbaricons.h"
+#include "model/journal/lecturejournal.h"
 #include "view/commandids.h"
 #include "view/scribbleview.h"
 #include "view/applicationname.h"
@@ -73,12 +74,15 @@ CMainFrame::CMainFrame() : mdi_(new QMdiArea(this)), status_(new MainStatusBar(t
     QObject::connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
         updateTitle();
         updateCommandStates();
+        showRecoveryStatus();
     });
     heartbeat_.setAfterTick([this] {
+        documents_.tickJournals();
         updateCommandStates();
         // The lecture whose board window the tick just ran.
         CScribbleDoc* ticked = CScribbleDoc::timerDocument();
         status_->showInputLevel(ticked ? ticked->audio.get() : nullptr);
+        showRecoveryStatus();
     });
     resize(1100, 850);
     lectureWindowsChanged();
@@ -248,6 +252,14 @@ void CMainFrame::lectureWindowsChanged()
     }
     updateTitle();
     updateCommandStates();
+    showRecoveryStatus();
+}
+
+void CMainFrame::showRecoveryStatus()
+{
+    const LectureDocument* lecture = documents_.active();
+    const LectureJournal* journal = lecture ? lecture->journal() : nullptr;
+    status_->showRecoveryStatus(journal ? journal->status() : QString());
 }
 
 void CMainFrame::updateTitle()

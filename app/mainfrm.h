@@ -70,6 +70,8 @@ private:
     void fillWindowList(QMenu* menu);
     void arrangeIcons();
     void updateTitle();
+    // The focused lecture's journal, polled: its worker may turn it off at any moment.
+    void showRecoveryStatus();
 
     HeartbeatTimer heartbeat_;
     QMdiArea* mdi_;

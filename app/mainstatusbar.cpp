@@ -56,6 +56,7 @@ MainStatusBar::MainStatusBar(QWidget* parent)
       microphoneBlank_(new QWidget(microphonePane_)),
       levelMeter_(new QProgressBar(microphonePane_)),
       microphoneWarning_(makePane(microphonePane_, "microphoneWarning", "")),
+      recoveryPane_(makePane(this, "recoveryPane", "")),
       capsPane_(makePane(this, "capsPane", "CAP")),
       numPane_(makePane(this, "numPane", "NUM")),
       scrollPane_(makePane(this, "scrollPane", "SCRL")),
@@ -87,6 +88,10 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     bold.setBold(true);
     microphonePane_->setFixedWidth(std::max(QFontMetrics(bold).horizontalAdvance(MICROPHONE_SILENT) + 8, 90));
     microphonePane_->setCurrentWidget(microphoneBlank_);
+    // Beside the microphone: both say that the work may not be kept.
+    recoveryPane_->setStyleSheet(microphoneWarning_->styleSheet());
+    recoveryPane_->hide();
+    addPermanentWidget(recoveryPane_);
     addPermanentWidget(microphonePane_);
     for (QLabel* pane : {capsPane_, numPane_, scrollPane_, datePane_, timePane_})
         addPermanentWidget(pane);
@@ -142,6 +147,19 @@ void MainStatusBar::showInputLevel(AudioManager* audio)
     else
         inputLevel_.reset();
     showMicrophonePane();
+}
+
+void MainStatusBar::showRecoveryStatus(const QString& text)
+{
+    if (text == recoveryStatus_)
+        return;
+    recoveryStatus_ = text;
+    // A reason may name a long path: the pane keeps to a width that leaves
+    // the status line its room, and the tip has it whole.
+    recoveryPane_->setText(QFontMetrics(recoveryPane_->font()).elidedText(text, Qt::ElideMiddle, 360));
+    recoveryPane_->setToolTip(text);
+    // Not while a menu's prompt has the whole bar: it shows when the menu closes.
+    recoveryPane_->setVisible(!text.isEmpty() && !widened());
 }
 
 void MainStatusBar::showMicrophonePane()
@@ -215,6 +233,7 @@ void MainStatusBar::showStatusTextPane()
 void MainStatusBar::setPermanentPanesVisible(bool visible)
 {
     microphonePane_->setVisible(visible);
+    recoveryPane_->setVisible(visible && !recoveryStatus_.isEmpty());
     for (QLabel* pane : {capsPane_, numPane_, scrollPane_, datePane_, timePane_})
         pane->setVisible(visible);
 }

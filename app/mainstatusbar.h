@@ -1,9 +1,9 @@
 #pragma once
 
 // The main window's status bar: the status line in the first pane, then the
-// microphone pane, the CAP, NUM and SCRL indicators and the date and time,
-// kept up to date once a second. While a menu is open its prompts get the
-// whole width of the bar.
+// recovery pane (only while the journal is off), the microphone pane, the
+// CAP, NUM and SCRL indicators and the date and time, kept up to date once a
+// second. While a menu is open its prompts get the whole width of the bar.
 
 #include "audio/inputlevel.h"
 
@@ -41,6 +41,10 @@ public:
     // Once per heartbeat tick, with the store of the lecture whose tick just
     // ran (null: none): the input level while recording, or the warning.
     void showInputLevel(AudioManager* audio);
+    // The focused lecture's journal trouble ("Recovery off: ..."), or empty,
+    // which hides the pane.
+    void showRecoveryStatus(const QString& text);
+    QString recoveryStatus() const { return recoveryStatus_; }
 
     bool widened() const { return savedWidth_ != -1; }
     int menuActive() const { return menuActive_; }
@@ -60,11 +64,13 @@ private:
     void showMicrophonePane();
 
     QString statusText_;
+    QString recoveryStatus_;
     QLabel* statusPane_;
     QStackedWidget* microphonePane_;
     QWidget* microphoneBlank_;
     QProgressBar* levelMeter_;
     QLabel* microphoneWarning_;
+    QLabel* recoveryPane_;
     QLabel* capsPane_;
     QLabel* numPane_;
     QLabel* scrollPane_;

@@ -38,6 +38,12 @@ public:
                                      QMessageBox::No) == QMessageBox::Yes;
     }
 
+    bool askYesNoDefaultYes(QWidget* parent, const QString& question, const QString& caption) override
+    {
+        return QMessageBox::question(parent, caption, question, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::Yes) == QMessageBox::Yes;
+    }
+
     QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override
     {
         return QFileDialog::getOpenFileName(parent, caption, QString(), filter);

@@ -23,6 +23,9 @@ public:
     virtual SaveAnswer askSaveChanges(QWidget* parent, const QString& question, const QString& caption) = 0;
     // A question with Yes and No, No the default; true for Yes.
     virtual bool askYesNo(QWidget* parent, const QString& question, const QString& caption) = 0;
+    // The same with Yes the default: keeping the lecturer's work is what
+    // Return should do.
+    virtual bool askYesNoDefaultYes(QWidget* parent, const QString& question, const QString& caption) = 0;
     // Empty when cancelled. Filters in Qt's "Name (*.ext);;Other (*.x)" form.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
     // Asks before overwriting a file that exists; empty when cancelled.

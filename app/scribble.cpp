@@ -5,6 +5,7 @@
 #include "app/documentmanager.h"
 #include "app/mainfrm.h"
 #include "app/splash.h"
+#include "model/journal/journalrecovery.h"
 #include "view/applicationname.h"
 
 #include <QApplication>
@@ -52,10 +53,22 @@ bool CScribbleApp::initInstance(const QStringList& arguments)
             onAppAbout();
     });
 
-    if (line.file.isEmpty())
-        onFileNew();
-    else if (!main_->documents().openDocument(line.file))
+    // What a program that ended without closing its lectures left behind
+    // comes first; it takes the place of the empty lecture.
+    const QStringList orphans = findOrphanJournals();
+    int recovered = 0;
+    if (!orphans.isEmpty()) {
+        // The questions are asked over the program's window, not out of nowhere.
+        main_->show();
+        recovered = main_->documents().offerRecovery(orphans);
+    }
+
+    if (line.file.isEmpty()) {
+        if (recovered == 0)
+            onFileNew();
+    } else if (!main_->documents().openDocument(line.file)) {
         return false;
+    }
 
     main_->show();
     // The keyboard goes to the board window at once, also where no window

@@ -4,8 +4,14 @@
 #include "cli/commands.h"
 #include "cli/tickloop.h"
 #include "model/headlesshost.h"
+#include "model/journal/lecturejournal.h"
 #include "model/lecturefile.h"
 #include "model/scribbledoc.h"
+#include "view/applicationname.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <chrono>
 #include <cstdio>
@@ -56,10 +62,25 @@ int runRecord(const QStringList& args)
     CScribbleDoc doc(host, host);
     doc.onNewDocument();
     AudioManager& audio = *doc.audio;
+    // A kill or a crash loses at most the last second: the journal goes
+    // where the program looks for it at its next start.
+    QCoreApplication::setOrganizationName(APPLICATION_NAME);
+    QCoreApplication::setApplicationName(APPLICATION_NAME);
+    // Named after the file it was to become, also when it comes back from the journal.
+    doc.title = QFileInfo(path).fileName();
+    LectureJournal journal(doc);
+    bool toldJournalOff = false;
+    auto tellJournalOff = [&] {
+        if (!journal.isOn() && !toldJournalOff) {
+            toldJournalOff = true;
+            printError(journal.status() + QStringLiteral("; the recording goes on"));
+        }
+    };
     // As the R key does at the end of board 0.
     audio.setState(AUDIOSTATE_RECORD, audio.boardChunkCount());
     if (!audio.waveRecorder().isActive()) {
         audio.setState(AUDIOSTATE_STOP, 0);
+        journal.discard();
         printError(QStringLiteral("No microphone: no sound device, the default input did not open"));
         return EXIT_BAD_INPUT;
     }
@@ -72,6 +93,8 @@ int runRecord(const QStringList& args)
     bool toldSilent = false;
     runTicks([&] {
         audio.serviceBuffers();
+        journal.tick();
+        tellJournalOff();
         level.update(audio);
         if (level.show() == InputLevel::Show::Silent && !toldSilent) {
             toldSilent = true;
@@ -81,12 +104,21 @@ int runRecord(const QStringList& args)
         return std::chrono::steady_clock::now() < end;
     });
     audio.setState(AUDIOSTATE_STOP, 0);
+    // The chunks the stop delivered, on disk before the file is written.
+    journal.tick();
+    journal.waitUntilWritten();
+    tellJournalOff();
 
     QString error;
+    // A successful save starts the journal again on the file just written.
     if (!doc.onSaveDocument(path, &error)) {
         printError(error);
+        if (journal.isOn())
+            printError(QStringLiteral("The recording is kept in %1; 'mirvane-cli recover' makes a lecture of it")
+                           .arg(QDir::toNativeSeparators(journal.filePath())));
         return EXIT_BAD_INPUT;
     }
+    journal.discard();
     std::printf("%d frames\n", audio.boardChunkCount());
     return EXIT_OK;
 }

@@ -156,6 +156,8 @@ private slots:
         QVERIFY(dir_.isValid());
         // The recent-file list goes to the test's own settings.
         qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toUtf8());
+        // And the recovery journals to its own data folder.
+        qputenv("XDG_DATA_HOME", dir_.filePath(QStringLiteral("data")).toUtf8());
     }
 
     void init()

@@ -155,6 +155,7 @@ class DialogsTest : public QObject {
         }
         SaveAnswer askSaveChanges(QWidget*, const QString&, const QString&) override { return SaveAnswer::Cancel; }
         bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
+        bool askYesNoDefaultYes(QWidget*, const QString&, const QString&) override { return false; }
         QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
         QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
         {

@@ -25,17 +25,8 @@ trap cleanup EXIT
 
 fail() { echo "gui smoke test${window_manager:+ under $window_manager}: $*" >&2; [ -s "$work/mirvane.log" ] && tail -n 20 "$work/mirvane.log" >&2; exit 1; }
 
-# The server picks a free display itself and writes its number to the pipe:
-# two of these tests started at once must never share one server.
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-number=""
-read -r -t 20 number <"$work/displayfd" || true
-[ -n "$number" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$number"
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+. "$(dirname "$0")/xdisplay.sh"
+start_xvfb
 
 case "$window_manager" in
   "") ;;
@@ -54,10 +45,10 @@ esac
 
 # A lecture of one second of sound and no drawing.
 lecture="$work/lecture.lec"
-MIRVANE_AUDIO=simulated "$cli" record "$lecture" --seconds 1 >/dev/null
+MIRVANE_AUDIO=simulated XDG_DATA_HOME="$work/data" "$cli" record "$lecture" --seconds 1 >/dev/null
 before=$(stat -c %Y.%s "$lecture")
 
-export MIRVANE_AUDIO=simulated XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+export MIRVANE_AUDIO=simulated XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 QT_QPA_PLATFORM=xcb "$mirvane" "$lecture" >"$work/mirvane.log" 2>&1 &
 app_pid=$!

@@ -36,6 +36,12 @@ public:
         yesNoQuestions.append(caption + QLatin1Char('|') + question);
         return yes;
     }
+    bool askYesNoDefaultYes(QWidget*, const QString& question, const QString& caption) override
+    {
+        yesFirstQuestions.append(caption + QLatin1Char('|') + question);
+        // One answer per question, in order; No once the list runs out.
+        return !yesFirstAnswers.isEmpty() && yesFirstAnswers.takeFirst();
+    }
     QString openFileName(QWidget*, const QString&, const QString& filter) override
     {
         openFilters.append(filter);
@@ -62,6 +68,8 @@ public:
     QList<QWidget*> warningParents;
     QStringList questions;
     QStringList yesNoQuestions;  // "caption|question"
+    QStringList yesFirstQuestions;  // "caption|question"
+    QList<bool> yesFirstAnswers;
     QStringList openFilters;
     QStringList saveProposals;
     QStringList saveFilters;

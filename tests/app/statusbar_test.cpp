@@ -159,6 +159,7 @@ struct Program {
     Program()
     {
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
         mirvane::display::reset();
         mirvane::tooloptions::reset();
         app = std::make_unique<mirvane::CScribbleApp>();

@@ -2,16 +2,22 @@
 
 #include "audio/audiomanager.h"
 #include "model/headlesshost.h"
+#include "model/journal/journalrecovery.h"
 #include "model/journal/lecturejournal.h"
 #include "model/scribbledoc.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace mirvane {
@@ -23,9 +29,10 @@ struct CliRun {
     QByteArray err;
 };
 
-CliRun cli(const QStringList& args)
+CliRun cli(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(MIRVANE_CLI), args);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
@@ -85,6 +92,124 @@ TEST(CliRecover, UnreadableInputExitsWithTwoAndAMessage)
         EXPECT_FALSE(QFile::exists(dir.filePath("out.lec")));
     }
     EXPECT_EQ(cli({"recover", notJournal}).exitCode, 1);
+}
+
+// The simulated microphone, and a data folder of the test's own.
+QProcessEnvironment recordingEnvironment(const QString& dataHome)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MIRVANE_AUDIO", "simulated");
+    env.insert("XDG_DATA_HOME", dataHome);
+    return env;
+}
+
+// Where the program looks for journals under that data folder.
+QString recoveryFolderUnder(const QString& dataHome)
+{
+    return dataHome + QStringLiteral("/Mirvane/Mirvane/recovery");
+}
+
+int chunksOf(const QString& lecture)
+{
+    const CliRun info = cli({"info", lecture});
+    EXPECT_EQ(info.exitCode, 0) << info.err.toStdString();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\"chunks\":(\\d+)")).match(QString::fromUtf8(info.out));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// A recording killed outright leaves its journal where the program looks,
+// and recover gives back all of it but the last second.
+TEST(CliRecord, AKilledRecordingComesBackUpToItsLastSecond)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    const QString folder = recoveryFolderUnder(data);
+    QProcess rec;
+    rec.setProcessEnvironment(recordingEnvironment(data));
+    rec.start(QStringLiteral(MIRVANE_CLI), {"record", dir.filePath("never.lec"), "--seconds", "10"});
+    ASSERT_TRUE(rec.waitForStarted(10000));
+    // The clock starts once the journal holds a chunk: the recording had
+    // begun by then, so it ran at least as long as the clock says.
+    QElapsedTimer clock;
+    QElapsedTimer bound;
+    bound.start();
+    auto journalHoldsSound = [&] {
+        for (const QFileInfo& f : QDir(folder).entryInfoList({"*.journal"}, QDir::Files))
+            if (f.size() >= CHUNK_BYTES)
+                return true;
+        return false;
+    };
+    while (!journalHoldsSound() && bound.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(journalHoldsSound()) << rec.readAllStandardError().toStdString();
+    clock.start();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const qint64 elapsed = clock.elapsed();
+    rec.kill();
+    ASSERT_TRUE(rec.waitForFinished(10000));
+    EXPECT_EQ(rec.exitStatus(), QProcess::CrashExit);
+    EXPECT_FALSE(QFile::exists(dir.filePath("never.lec")));
+
+    const QStringList orphans = findOrphanJournals(folder);
+    ASSERT_EQ(orphans.size(), 1);
+    const QString out = dir.filePath("back.lec");
+    const CliRun r = cli({"recover", orphans.front(), out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("recovered 'never.lec': 1 board, ")) << r.out.toStdString();
+    const int chunks = chunksOf(out);
+    EXPECT_GE(chunks, static_cast<int>((elapsed - 1000) / 100)) << elapsed << " ms";
+}
+
+TEST(CliRecord, ASavedRecordingLeavesNoJournal)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    const CliRun rec = cli({"record", dir.filePath("r.lec"), "--seconds", "1"}, recordingEnvironment(data));
+    ASSERT_EQ(rec.exitCode, 0) << rec.err.toStdString();
+    EXPECT_TRUE(rec.err.isEmpty()) << rec.err.toStdString();
+    EXPECT_TRUE(QDir(recoveryFolderUnder(data)).entryList({"*.journal*"}, QDir::Files).isEmpty());
+}
+
+// No place for the journal: said once, and the recording is made and saved all the same.
+TEST(CliRecord, WithoutARecoveryFolderTheRecordingGoesOnAndSaysSoOnce)
+{
+    QTemporaryDir dir;
+    const QString notAFolder = dir.filePath("data");
+    QFile f(notAFolder);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    const QString out = dir.filePath("r.lec");
+    const CliRun rec = cli({"record", out, "--seconds", "1"}, recordingEnvironment(notAFolder));
+    ASSERT_EQ(rec.exitCode, 0) << rec.err.toStdString();
+    EXPECT_EQ(rec.err.count("Recovery off: "), 1) << rec.err.toStdString();
+    EXPECT_TRUE(rec.err.contains("the recording goes on")) << rec.err.toStdString();
+    EXPECT_GT(chunksOf(out), 5);
+}
+
+// A save that fails keeps the recording in its journal and says where.
+TEST(CliRecord, AFailedSaveKeepsTheJournalAndSaysWhere)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath("data");
+    const QString folderToGo = dir.filePath("going");
+    ASSERT_TRUE(QDir().mkpath(folderToGo));
+    QProcess rec;
+    rec.setProcessEnvironment(recordingEnvironment(data));
+    rec.start(QStringLiteral(MIRVANE_CLI), {"record", folderToGo + "/r.lec", "--seconds", "2"});
+    ASSERT_TRUE(rec.waitForStarted(10000));
+    // The output's folder goes while the recording runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(QDir(folderToGo).removeRecursively());
+    ASSERT_TRUE(rec.waitForFinished(20000));
+    const QString err = QString::fromLocal8Bit(rec.readAllStandardError());
+    EXPECT_EQ(rec.exitCode(), 2) << err.toStdString();
+    const QStringList orphans = findOrphanJournals(recoveryFolderUnder(data));
+    ASSERT_EQ(orphans.size(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("The recording is kept in ") + orphans.front())) << err.toStdString();
+    const CliRun r = cli({"recover", orphans.front(), dir.filePath("back.lec")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_GE(chunksOf(dir.filePath("back.lec")), 15);
 }
 
 }  // namespace
