@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
@@ -78,6 +79,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("MIRVANE_AUDIO", "none");
+    // A folder of its own for recovery journals: those of a program that
+    // crashed on this machine would put a question into the start-up measured.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     QApplication qt(argc, argv);
     return mirvane::bench::runBenchmarks(argc, argv);
 }
