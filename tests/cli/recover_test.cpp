@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "tests/audio/device/soundserver.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -94,11 +96,11 @@ TEST(CliRecover, UnreadableInputExitsWithTwoAndAMessage)
     EXPECT_EQ(cli({"recover", notJournal}).exitCode, 1);
 }
 
-// The simulated microphone, and a data folder of the test's own.
-QProcessEnvironment recordingEnvironment(const QString& dataHome)
+// The simulated microphone (or the backend named), and a data folder of the test's own.
+QProcessEnvironment recordingEnvironment(const QString& dataHome, const char* backend = "simulated")
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MIRVANE_AUDIO", "simulated");
+    env.insert("MIRVANE_AUDIO", backend);
     env.insert("XDG_DATA_HOME", dataHome);
     return env;
 }
@@ -117,15 +119,35 @@ int chunksOf(const QString& lecture)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+struct KilledRecordingCase {
+    const char* name;
+    const char* backend;
+    bool soundServer;  // a private server whose microphone is fed in real time
+};
+
+void PrintTo(const KilledRecordingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class KilledRecordingTest : public testing::TestWithParam<KilledRecordingCase> {};
+
 // A recording killed outright leaves its journal where the program looks,
 // and recover gives back all of it but the last second.
-TEST(CliRecord, AKilledRecordingComesBackUpToItsLastSecond)
+TEST_P(KilledRecordingTest, ComesBackUpToItsLastSecond)
 {
     QTemporaryDir dir;
+    test::SoundServer server;
+    if (GetParam().soundServer) {
+        if (!test::SoundServer::available())
+            GTEST_SKIP() << "no pulseaudio on this machine";
+        // Also points this process's environment, and so the child's, at it.
+        ASSERT_TRUE(server.start()) << server.why();
+    }
     const QString data = dir.filePath("data");
     const QString folder = recoveryFolderUnder(data);
     QProcess rec;
-    rec.setProcessEnvironment(recordingEnvironment(data));
+    rec.setProcessEnvironment(recordingEnvironment(data, GetParam().backend));
     rec.start(QStringLiteral(MIRVANE_CLI), {"record", dir.filePath("never.lec"), "--seconds", "10"});
     ASSERT_TRUE(rec.waitForStarted(10000));
     // The clock starts once the journal holds a chunk: the recording had
@@ -159,6 +181,11 @@ TEST(CliRecord, AKilledRecordingComesBackUpToItsLastSecond)
     const int chunks = chunksOf(out);
     EXPECT_GE(chunks, static_cast<int>((elapsed - 1000) / 100)) << elapsed << " ms";
 }
+
+INSTANTIATE_TEST_SUITE_P(Microphones, KilledRecordingTest,
+                         testing::Values(KilledRecordingCase{"Simulated", "simulated", false},
+                                         KilledRecordingCase{"SoundServer", "pulse", true}),
+                         [](const testing::TestParamInfo<KilledRecordingCase>& info) { return info.param.name; });
 
 TEST(CliRecord, ASavedRecordingLeavesNoJournal)
 {
