@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "tests/cli/clirun.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,20 +18,8 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun cli(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(MIRVANE_CLI), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
+using mirvane::test::CliRun;
+using mirvane::test::cli;
 
 QByteArray hex(const char* h) { return QByteArray::fromHex(h); }
 

@@ -15,6 +15,8 @@
 
 #include "tests/audio/device/soundserver.h"
 
+#include "tests/cli/clirun.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,20 +27,8 @@
 namespace mirvane {
 namespace {
 
-struct CliRun {
-    int exitCode;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun cli(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(MIRVANE_CLI), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
-}
+using test::CliRun;
+using test::cli;
 
 // Two boards, sound on the first, three strokes; the journal as a crash leaves it.
 QString leaveJournal(const QString& folder)
