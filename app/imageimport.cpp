@@ -4,11 +4,13 @@
 #include "app/lecturedocument.h"
 #include "app/prompts.h"
 #include "model/event.h"
+#include "model/picturebudget.h"
 #include "model/scribbledoc.h"
 #include "view/applicationname.h"
 
 #include <QColorSpace>
 #include <QImageReader>
+#include <QPainter>
 
 #include <memory>
 
@@ -22,12 +24,24 @@ QImage decodePicture(const QString& path)
     QImageReader reader(path);
     // The pixels as the file has them: no turning by its orientation tag.
     reader.setAutoTransform(false);
-    QImage picture = reader.read();
+    QImage picture = decodeWithinBudget(reader, nullptr).image;
     if (picture.isNull())
         return {};
     // Colour management off: the stored values, without a colour space.
     picture.setColorSpace(QColorSpace());
-    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (!picture.hasAlphaChannel())
+        return picture.convertToFormat(QImage::Format_RGB32);
+    // The lecture file keeps pictures without transparency, and the window
+    // copies them as they are: flattened here, the window, the saved file and
+    // the movie show the same picture.
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    if (flat.isNull())
+        return {};
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    return flat;
 }
 
 void importImage(BoardWidget& board)
