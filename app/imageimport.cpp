@@ -30,7 +30,7 @@ QImage decodePicture(const QString& path)
     // Colour management off: the stored values, without a colour space.
     picture.setColorSpace(QColorSpace());
     if (!picture.hasAlphaChannel())
-        return picture.convertToFormat(QImage::Format_RGB32);
+        return picture;
     // The lecture file keeps pictures without transparency, and the window
     // copies them as they are: flattened here, the window, the saved file and
     // the movie show the same picture.

@@ -3,6 +3,8 @@
 #include <QImageReader>
 #include <QPixelFormat>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -12,6 +14,10 @@ namespace {
 
 // The deepest format a codec decodes into: 64-bit RGBA of 16-bit PNGs.
 constexpr std::int64_t kDeepestPixelBytes = 8;
+// Qt converts a picture of more pixels than this on worker threads and waits
+// for them without a bound; where no thread can start, for lack of memory, it
+// waits for ever. Strips of at most this many it converts on the calling thread.
+constexpr int kOneThreadPixels = 1 << 16;
 
 bool withinPixelLimit(QSize size)
 {
@@ -53,7 +59,29 @@ std::int64_t announcedBytes(QImageReader& reader)
     const QSize size = reader.size();
     if (!size.isValid() || !withinPixelLimit(size))
         return 0;
-    return decodedBytes(size, reader.imageFormat());
+    return decodedBytes(size, QImage::Format_RGB32);
+}
+
+QImage drawableCopy(const QImage& picture)
+{
+    const QImage::Format target =
+        picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (picture.isNull() || picture.format() == target)
+        return picture;
+    QImage out(picture.size(), target);
+    if (out.isNull())
+        throw std::bad_alloc();
+    const int width = picture.width();
+    const int strip = std::max(1, kOneThreadPixels / width);
+    for (int y = 0; y < picture.height(); y += strip) {
+        const int rows = std::min(strip, picture.height() - y);
+        const QImage part = picture.copy(0, y, width, rows).convertToFormat(target);
+        if (part.isNull())
+            throw std::bad_alloc();
+        for (int r = 0; r < rows; ++r)
+            std::memcpy(out.scanLine(y + r), part.constScanLine(r), static_cast<std::size_t>(out.bytesPerLine()));
+    }
+    return out;
 }
 
 DecodedPicture decodeWithinBudget(QImageReader& reader, PictureBudget* budget)
@@ -66,7 +94,7 @@ DecodedPicture decodeWithinBudget(QImageReader& reader, PictureBudget* budget)
         result.outcome = PictureOutcome::TooLarge;
         return result;
     }
-    if (budget && size.isValid() && decodedBytes(size, format) > budget->left()) {
+    if (budget && size.isValid() && decodedBytes(size, QImage::Format_RGB32) > budget->left()) {
         result.outcome = PictureOutcome::OverBudget;
         return result;
     }
@@ -82,11 +110,11 @@ DecodedPicture decodeWithinBudget(QImageReader& reader, PictureBudget* budget)
         result.outcome = PictureOutcome::TooLarge;
         return result;
     }
-    if (budget && !budget->take(image.sizeInBytes())) {
+    if (budget && !budget->take(decodedBytes(image.size(), QImage::Format_RGB32))) {
         result.outcome = PictureOutcome::OverBudget;
         return result;
     }
-    result.image = std::move(image);
+    result.image = drawableCopy(image);
     result.outcome = PictureOutcome::Decoded;
     return result;
 }

@@ -23,8 +23,8 @@ constexpr std::int64_t LECTURE_PICTURE_BYTES = std::int64_t{2048} << 20;
 // picture of PICTURE_MAX_PIXELS decodes in any pixel format.
 void allowLargePictures();
 
-// The bytes a picture of that size takes decoded in that format; 32 bits a
-// pixel when the format is not known.
+// The bytes a picture of that size takes in that format; 32 bits a pixel
+// when the format is not known. Pictures are kept at 32 bits a pixel.
 std::int64_t decodedBytes(QSize size, QImage::Format format);
 
 class PictureBudget {
@@ -45,12 +45,17 @@ struct DecodedPicture {
     PictureOutcome outcome = PictureOutcome::NotDecoded;
 };
 
+// The picture in the format the painter draws without converting it: 32-bit
+// RGB, or premultiplied ARGB when it has transparency. Converted in strips on
+// this thread; throws std::bad_alloc when memory runs out.
+QImage drawableCopy(const QImage& picture);
+
 // What decoding the reader's picture would cost, from its header alone: 0 when
 // it will not be decoded (too large, or no size to be read).
 std::int64_t announcedBytes(QImageReader& reader);
 
-// Decodes a picture of at most PICTURE_MAX_PIXELS and, given a budget, takes
-// its decoded size from it. Throws std::bad_alloc when a picture that fits
+// Decodes a picture of at most PICTURE_MAX_PIXELS into drawableCopy's format
+// and, given a budget, takes its size from it. Throws std::bad_alloc when a picture that fits
 // both limits cannot get its memory, so that running out is never mistaken
 // for a damaged picture.
 DecodedPicture decodeWithinBudget(QImageReader& reader, PictureBudget* budget);
