@@ -8,41 +8,12 @@
 #include "model/scribbledoc.h"
 #include "view/applicationname.h"
 
-#include <QColorSpace>
-#include <QImageReader>
-#include <QPainter>
-
 #include <memory>
 
 namespace mirvane {
 
 const QString IMAGE_FILE_FILTER =
     QStringLiteral("JPG Files (*.jpg);;Windows BMP Files (*.bmp);;PNG Files (*.png);;GIF Files (*.gif)");
-
-QImage decodePicture(const QString& path)
-{
-    QImageReader reader(path);
-    // The pixels as the file has them: no turning by its orientation tag.
-    reader.setAutoTransform(false);
-    QImage picture = decodeWithinBudget(reader, nullptr).image;
-    if (picture.isNull())
-        return {};
-    // Colour management off: the stored values, without a colour space.
-    picture.setColorSpace(QColorSpace());
-    if (!picture.hasAlphaChannel())
-        return picture;
-    // The lecture file keeps pictures without transparency, and the window
-    // copies them as they are: flattened here, the window, the saved file and
-    // the movie show the same picture.
-    QImage flat(picture.size(), QImage::Format_RGB32);
-    if (flat.isNull())
-        return {};
-    flat.fill(Qt::white);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, picture);
-    painter.end();
-    return flat;
-}
 
 void importImage(BoardWidget& board)
 {
@@ -53,7 +24,7 @@ void importImage(BoardWidget& board)
     doc.pendingImage.reset();
     if (doc.mode == EVENTKIND_IMAGE)
         doc.mode = EVENTKIND_PEN;
-    QImage picture = decodePicture(path);
+    QImage picture = decodeImportedPicture(path);
     if (picture.isNull()) {
         prompts().message(&board, QStringLiteral("Error importing file!"), APPLICATION_NAME);
         return;

@@ -1,6 +1,8 @@
 #include "model/picturebudget.h"
 
+#include <QColorSpace>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixelFormat>
 
 #include <algorithm>
@@ -117,6 +119,31 @@ DecodedPicture decodeWithinBudget(QImageReader& reader, PictureBudget* budget)
     result.image = drawableCopy(image);
     result.outcome = PictureOutcome::Decoded;
     return result;
+}
+
+QImage decodeImportedPicture(const QString& path)
+{
+    QImageReader reader(path);
+    // The pixels as the file has them: no turning by its orientation tag.
+    reader.setAutoTransform(false);
+    QImage picture = decodeWithinBudget(reader, nullptr).image;
+    if (picture.isNull())
+        return {};
+    // Colour management off: the stored values, without a colour space.
+    picture.setColorSpace(QColorSpace());
+    if (!picture.hasAlphaChannel())
+        return picture;
+    // The lecture file keeps pictures without transparency, and the window
+    // copies them as they are: flattened here, the window, the saved file and
+    // the movie show the same picture.
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    if (flat.isNull())
+        return {};
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    return flat;
 }
 
 }  // namespace mirvane

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 #include <cstdint>
 
@@ -59,5 +60,10 @@ std::int64_t announcedBytes(QImageReader& reader);
 // both limits cannot get its memory, so that running out is never mistaken
 // for a damaged picture.
 DecodedPicture decodeWithinBudget(QImageReader& reader, PictureBudget* budget);
+
+// A picture file for Import Image: decoded within the per-picture limit, its
+// stored values without colour management or turning, transparency
+// flattened onto white. Null when it cannot be read or decoded.
+QImage decodeImportedPicture(const QString& path);
 
 }  // namespace mirvane
