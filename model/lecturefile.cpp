@@ -113,40 +113,42 @@ void readBoard(Archive& ar, Board& board, int boardNumber, std::vector<PictureTo
     }
 }
 
-[[noreturn]] void tooManyPictures(std::int64_t bytes)
+[[noreturn]] void tooManyPictures()
 {
-    throw LectureFileError(QStringLiteral("too big to open: its pictures need %1 MB of memory once decoded, "
-                                          "more than the %2 MB a lecture may use")
-                               .arg(bytes >> 20)
+    throw LectureFileError(QStringLiteral("too big to open: its pictures need more than the %1 MB a lecture "
+                                          "may use once decoded")
                                .arg(LECTURE_PICTURE_BYTES >> 20)
                                .toStdString());
+}
+
+// Pictures are always written as BMP.
+template <typename Use>
+auto withReader(const QByteArray& bytes, Use use)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "BMP");
+    return use(reader);
 }
 
 void decodePictures(std::vector<PictureToDecode>& pictures)
 {
     std::int64_t announced = 0;
-    for (const PictureToDecode& p : pictures) {
-        QBuffer buffer;
-        buffer.setData(p.bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, "BMP");
-        announced += announcedBytes(reader);
-    }
+    for (const PictureToDecode& p : pictures)
+        announced += withReader(p.bytes, [](QImageReader& reader) { return announcedBytes(reader); });
     if (announced > LECTURE_PICTURE_BYTES)
-        tooManyPictures(announced);
+        tooManyPictures();
 
     PictureBudget budget;
     for (PictureToDecode& p : pictures) {
-        QBuffer buffer;
-        buffer.setData(p.bytes);
-        buffer.open(QIODevice::ReadOnly);
-        // Pictures are always written as BMP. One we do not decode stays in
-        // its Event as an empty picture and keeps its bytes for the next save.
-        QImageReader reader(&buffer, "BMP");
-        DecodedPicture decoded = decodeWithinBudget(reader, &budget);
+        DecodedPicture decoded =
+            withReader(p.bytes, [&budget](QImageReader& reader) { return decodeWithinBudget(reader, &budget); });
+        // The headers promised less than the pictures hold.
         if (decoded.outcome == PictureOutcome::OverBudget)
-            tooManyPictures(LECTURE_PICTURE_BYTES - budget.left() + decodedBytes(reader.size(), reader.imageFormat()));
-        // The board's copy owns the picture; the working record had none.
+            tooManyPictures();
+        // One we do not decode stays in its Event as an empty picture and
+        // keeps its bytes for the next save. The board's copy owns it.
         p.board->at(p.index).setImage(EventPicture(std::move(decoded.image), std::move(p.bytes)));
     }
 }
