@@ -4,11 +4,9 @@
 #include "app/lecturedocument.h"
 #include "app/prompts.h"
 #include "model/event.h"
+#include "model/picturebudget.h"
 #include "model/scribbledoc.h"
 #include "view/applicationname.h"
-
-#include <QColorSpace>
-#include <QImageReader>
 
 #include <memory>
 
@@ -16,19 +14,6 @@ namespace mirvane {
 
 const QString IMAGE_FILE_FILTER =
     QStringLiteral("JPG Files (*.jpg);;Windows BMP Files (*.bmp);;PNG Files (*.png);;GIF Files (*.gif)");
-
-QImage decodePicture(const QString& path)
-{
-    QImageReader reader(path);
-    // The pixels as the file has them: no turning by its orientation tag.
-    reader.setAutoTransform(false);
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return {};
-    // Colour management off: the stored values, without a colour space.
-    picture.setColorSpace(QColorSpace());
-    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-}
 
 void importImage(BoardWidget& board)
 {
@@ -39,7 +24,7 @@ void importImage(BoardWidget& board)
     doc.pendingImage.reset();
     if (doc.mode == EVENTKIND_IMAGE)
         doc.mode = EVENTKIND_PEN;
-    QImage picture = decodePicture(path);
+    QImage picture = decodeImportedPicture(path);
     if (picture.isNull()) {
         prompts().message(&board, QStringLiteral("Error importing file!"), APPLICATION_NAME);
         return;

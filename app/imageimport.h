@@ -13,9 +13,6 @@ class BoardWidget;
 // The open dialog's filter: JPG, Windows BMP, PNG and GIF files.
 extern const QString IMAGE_FILE_FILTER;
 
-// The file's picture, or a null image when it cannot be read or decoded.
-QImage decodePicture(const QString& path);
-
 // The command on the board window: asks for a file and makes it the pending
 // picture, or shows "Error importing file!".
 void importImage(BoardWidget& board);

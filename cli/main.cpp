@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
+#include <new>
 #include <string>
 
 namespace mirvane::cli {
@@ -29,8 +31,34 @@ int usageError(const QString& message)
 
 }  // namespace mirvane::cli
 
+namespace {
+
+int runCommand(const QString& command, const QStringList& args)
+{
+    using namespace mirvane::cli;
+    if (command == QLatin1String("info"))
+        return runInfo(args);
+    if (command == QLatin1String("convert"))
+        return runConvert(args);
+    if (command == QLatin1String("render"))
+        return runRender(args);
+    if (command == QLatin1String("export"))
+        return runExport(args);
+    if (command == QLatin1String("record"))
+        return runRecord(args);
+    if (command == QLatin1String("play"))
+        return runPlay(args);
+    if (command == QLatin1String("recover"))
+        return runRecover(args);
+    return usageError(QStringLiteral("unknown command '%1'").arg(command));
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    // A file size limit must fail the write, to be reported like a full disk, not end the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     // A mistyped backend is said at once, not found out at the first sound.
     if (const std::string error = mirvane::defaultWaveBackendError(); !error.empty()) {
@@ -41,19 +69,10 @@ int main(int argc, char** argv)
     if (args.isEmpty())
         return mirvane::cli::usageError(QStringLiteral("no command given"));
     const QString command = args.takeFirst();
-    if (command == QLatin1String("info"))
-        return mirvane::cli::runInfo(args);
-    if (command == QLatin1String("convert"))
-        return mirvane::cli::runConvert(args);
-    if (command == QLatin1String("render"))
-        return mirvane::cli::runRender(args);
-    if (command == QLatin1String("export"))
-        return mirvane::cli::runExport(args);
-    if (command == QLatin1String("record"))
-        return mirvane::cli::runRecord(args);
-    if (command == QLatin1String("play"))
-        return mirvane::cli::runPlay(args);
-    if (command == QLatin1String("recover"))
-        return mirvane::cli::runRecover(args);
-    return mirvane::cli::usageError(QStringLiteral("unknown command '%1'").arg(command));
+    try {
+        return runCommand(command, args);
+    } catch (const std::bad_alloc&) {
+        mirvane::cli::printError(QStringLiteral("not enough memory to %1").arg(command));
+        return mirvane::cli::EXIT_BAD_INPUT;
+    }
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@ constexpr int MOVIE_WIDTH_PX = 500;
 constexpr int HIDDEN_POINTER = 5000;
 
 QString g_exportError;
+const QString kNoMemory = QStringLiteral("Could not export the movie: not enough memory to export it");
 
 // The nearest earlier Event with one of the phases, or -1.
 int previousWithPhase(const Board& events, int i, bool dragToo)
@@ -123,7 +125,16 @@ bool startExport(CScribbleDoc& doc, const QString& path, int kind, QString* erro
     for (int i = 0; i < doc.boardCount; ++i)
         lengths[static_cast<std::size_t>(i)] += i == doc.boardCount - 1 ? 1 : GAP_FRAMES;
     g_exportError.clear();
-    animation::anim_begin(path, kind, doc.boardCount, lengths, BOARD_WIDTH, BOARD_HEIGHT, MOVIE_WIDTH_PX);
+    try {
+        animation::anim_begin(path, kind, doc.boardCount, lengths, BOARD_WIDTH, BOARD_HEIGHT, MOVIE_WIDTH_PX);
+    } catch (const std::bad_alloc&) {
+        if (animation::_anim_active)
+            animation::anim_cancel();
+        doc.audio->selectBoard(0);
+        if (error)
+            *error = kNoMemory;
+        return false;
+    }
     doc.exportPointerShown = 0;
     doc.exportFrameBase = 0;
     doc.exportFrame = 0;
@@ -133,11 +144,33 @@ bool startExport(CScribbleDoc& doc, const QString& path, int kind, QString* erro
     return true;
 }
 
+namespace {
+
+void step(CScribbleDoc& doc);
+
+}  // namespace
+
 void exportStep(CScribbleDoc& doc)
 {
     if (exportBusy)
         return;
     exportBusy = true;
+    try {
+        step(doc);
+    } catch (const std::bad_alloc&) {
+        // The movie so far is dropped; the lecture itself is untouched.
+        if (animation::_anim_active)
+            animation::anim_cancel();
+        g_exportError = kNoMemory;
+        doc.transportState = DOCSTATE_STOP;
+    }
+    exportBusy = false;
+}
+
+namespace {
+
+void step(CScribbleDoc& doc)
+{
     int b = doc.exportBoard;
     int p = doc.exportFrame;
     int n = doc.audio->boardChunkCount();
@@ -147,7 +180,6 @@ void exportStep(CScribbleDoc& doc)
             if (!animation::anim_finish(&error))
                 g_exportError = error;
             doc.transportState = DOCSTATE_STOP;
-            exportBusy = false;
             return;
         }
         doc.exportBoard = b + 1;
@@ -167,8 +199,9 @@ void exportStep(CScribbleDoc& doc)
         exportEvent(doc, events, i, frame);
     doc.exportFrame = p + 1;
     doc.exportEventIndex = i;
-    exportBusy = false;
 }
+
+}  // namespace
 
 QString takeExportError()
 {

@@ -2,6 +2,7 @@
 
 // One drawing record of a board, stamped with the frame it was made in.
 
+#include <QByteArray>
 #include <QImage>
 
 #include <cstdint>
@@ -35,13 +36,23 @@ constexpr int BOARD_HEIGHT = 1500;
 // 0) holds it strongly; a record that gave it up only observes it, so dropping
 // the owner frees the picture and the observers see none instead of a dangling
 // one. Copies of an owner share ownership, so no copy can free it twice.
+//
+// A picture read from a file also keeps that file's bytes, which are written
+// back as they came: a picture we could not decode, or chose not to, is then
+// never lost, and a foreign encoding is never blown up by ours. Both live and
+// die together.
 class EventPicture {
 public:
     EventPicture() = default;
     explicit EventPicture(std::shared_ptr<QImage> image) : owned_(image), seen_(std::move(image)) {}
+    // A decoded picture (null when it did not decode) with the file bytes it came from.
+    EventPicture(QImage decoded, QByteArray fileBytes);
 
     // The picture, or null when there is none or its owner has dropped it.
     std::shared_ptr<QImage> get() const { return seen_.lock(); }
+    // The bytes the picture was read from; empty for a picture made in this
+    // program, or when the owner has dropped it.
+    QByteArray fileBytes() const;
     explicit operator bool() const { return !seen_.expired(); }
     bool owns() const { return owned_ != nullptr; }
     void release() { owned_.reset(); }
@@ -49,6 +60,8 @@ public:
 private:
     std::shared_ptr<QImage> owned_;
     std::weak_ptr<QImage> seen_;
+    // Shares the picture's control block, so it expires with the picture.
+    std::weak_ptr<const QByteArray> bytes_;
 };
 
 struct Event {
@@ -65,6 +78,7 @@ struct Event {
 
     // Gives the picture to this record as its owner.
     void setImage(std::shared_ptr<QImage> picture);
+    void setImage(EventPicture picture);
     // This record stops owning its picture (after a copy of it took ownership).
     void releaseImage();
     bool holdsPicture() const { return kind == EVENTKIND_IMAGE && phase == EVENTPHASE_DOWN; }

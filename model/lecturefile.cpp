@@ -2,17 +2,20 @@
 
 #include "audio/archive.h"
 #include "audio/audiomanager.h"
+#include "model/picturebudget.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,8 +39,12 @@ void writeEvent(Archive& ar, const Event& e)
     ar.writeInt32(e.phase);
     if (!e.holdsPicture())
         return;
-    const std::shared_ptr<QImage> picture = e.image.get();
-    const QByteArray bmp = encodePicture(picture.get());
+    // A picture read from a file goes back as it came, whether we could decode it or not.
+    QByteArray bmp = e.image.fileBytes();
+    if (bmp.isEmpty()) {
+        const std::shared_ptr<QImage> picture = e.image.get();
+        bmp = encodePicture(picture.get());
+    }
     ar.writeInt32(e.width);
     ar.writeInt32(e.height);
     ar.writeInt32(static_cast<std::int32_t>(bmp.size()));
@@ -68,7 +75,16 @@ QByteArray readPictureBytes(Archive& ar, std::uint32_t n, int boardNumber)
     return bytes;
 }
 
-void readBoard(Archive& ar, Board& board, int boardNumber)
+// A picture's bytes, read with the boards and decoded once the whole file has
+// been read: a damaged file is then refused before any picture costs memory,
+// and the lecture's pictures are weighed together before the first decodes.
+struct PictureToDecode {
+    Board* board;
+    int index;
+    QByteArray bytes;
+};
+
+void readBoard(Archive& ar, Board& board, int boardNumber, std::vector<PictureToDecode>& pictures)
 {
     const std::int32_t count = ar.readInt32();
     const std::int64_t rest = ar.remaining();
@@ -91,13 +107,49 @@ void readBoard(Archive& ar, Board& board, int boardNumber)
             e.width = ar.readInt32();
             e.height = ar.readInt32();
             const auto n = static_cast<std::uint32_t>(ar.readInt32());
-            const QByteArray bytes = readPictureBytes(ar, n, boardNumber);
-            // Pictures are always written as BMP; a picture that does not
-            // decode stays in its Event as an empty one.
-            e.setImage(std::make_shared<QImage>(QImage::fromData(bytes, "BMP")));
+            pictures.push_back({&board, board.count(), readPictureBytes(ar, n, boardNumber)});
         }
         board.append(e);
-        e.releaseImage();
+    }
+}
+
+[[noreturn]] void tooManyPictures()
+{
+    throw LectureFileError(QStringLiteral("too big to open: its pictures need more than the %1 MB a lecture "
+                                          "may use once decoded")
+                               .arg(LECTURE_PICTURE_BYTES >> 20)
+                               .toStdString());
+}
+
+// Pictures are always written as BMP.
+template <typename Use>
+auto withReader(const QByteArray& bytes, Use use)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "BMP");
+    return use(reader);
+}
+
+void decodePictures(std::vector<PictureToDecode>& pictures)
+{
+    std::int64_t announced = 0;
+    for (const PictureToDecode& p : pictures)
+        announced += withReader(p.bytes, [](QImageReader& reader) { return announcedBytes(reader); });
+    if (announced > LECTURE_PICTURE_BYTES)
+        tooManyPictures();
+
+    PictureBudget budget;
+    for (PictureToDecode& p : pictures) {
+        DecodedPicture decoded =
+            withReader(p.bytes, [&budget](QImageReader& reader) { return decodeWithinBudget(reader, &budget); });
+        // The headers promised less than the pictures hold.
+        if (decoded.outcome == PictureOutcome::OverBudget)
+            tooManyPictures();
+        // One we do not decode stays in its Event as an empty picture and
+        // keeps its bytes for the next save. The board's copy owns it.
+        p.board->at(p.index).setImage(EventPicture(std::move(decoded.image), std::move(p.bytes)));
     }
 }
 
@@ -185,6 +237,7 @@ void readLecture(Archive& ar, LectureContents& contents)
             QStringLiteral("made by another version of Mirvane (file version %1)").arg(version).toStdString());
 
     int stage = 0;  // board number being read, 0 for the header, -1 for the sound
+    std::vector<PictureToDecode> pictures;
     try {
         const std::int32_t count = ar.readInt32();
         if (count < 1 || count > MAX_BOARDS)
@@ -192,7 +245,7 @@ void readLecture(Archive& ar, LectureContents& contents)
         contents.boardCount = count;
         for (int b = 0; b < count; ++b) {
             stage = b + 1;
-            readBoard(ar, contents.boards[static_cast<std::size_t>(b)], b + 1);
+            readBoard(ar, contents.boards[static_cast<std::size_t>(b)], b + 1, pictures);
         }
         stage = -1;
         contents.audio->serialize(ar);
@@ -205,6 +258,7 @@ void readLecture(Archive& ar, LectureContents& contents)
             damaged(QStringLiteral("ends inside the sound"));
         damaged(QStringLiteral("ends inside its header"));
     }
+    decodePictures(pictures);
 }
 
 }  // namespace mirvane

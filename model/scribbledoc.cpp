@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <new>
 #include <utility>
 
 namespace mirvane {
@@ -78,6 +79,10 @@ bool CScribbleDoc::onOpenDocument(const QString& path, QString* error)
         if (error)
             *error = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(e.what()));
         return false;
+    } catch (const std::bad_alloc&) {
+        if (error)
+            *error = QStringLiteral("%1: not enough memory to open it").arg(QFileInfo(path).fileName());
+        return false;
     }
     initPens();
     title = QFileInfo(path).fileName();
@@ -107,6 +112,9 @@ bool CScribbleDoc::onSaveDocument(const QString& path, QString* error)
         serialize(ar);
     } catch (const ArchiveError&) {
         reason = sink.errorString();
+        file.cancelWriting();
+    } catch (const std::bad_alloc&) {
+        reason = QStringLiteral("not enough memory to save it");
         file.cancelWriting();
     }
     if (!file.commit()) {

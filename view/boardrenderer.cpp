@@ -14,10 +14,26 @@ namespace {
 
 // Far beyond any client area: the fill covers the window whatever its size.
 constexpr int CLEAR_EXTENT = 32000;
+// The thin black pen, which outlines and crosses a picture that cannot be shown.
+constexpr std::size_t MISSING_PICTURE_PEN = 1;
 
 bool isThick(int kind)
 {
     return kind == EVENTKIND_THICKPEN || kind == EVENTKIND_THICKLINE || kind == EVENTKIND_THICKCIRCLE;
+}
+
+// The empty frame with a cross that stands for a picture that cannot be shown.
+void drawPictureFrame(Canvas& canvas, const Pen& pen, ClientPoint at, ClientPoint size)
+{
+    const std::int32_t right = add32(at.x, sub32(size.x, 1));
+    const std::int32_t bottom = add32(at.y, sub32(size.y, 1));
+    canvas.fillWhite(at.x, at.y, size.x, size.y);
+    canvas.line(pen, at.x, at.y, right, at.y);
+    canvas.line(pen, right, at.y, right, bottom);
+    canvas.line(pen, right, bottom, at.x, bottom);
+    canvas.line(pen, at.x, bottom, at.x, at.y);
+    canvas.line(pen, at.x, at.y, right, bottom);
+    canvas.line(pen, at.x, bottom, right, at.y);
 }
 
 }  // namespace
@@ -155,17 +171,21 @@ void BoardRenderer::drawCircle(int i, const Pen& pen, Size s)
 void BoardRenderer::drawPicture(const Event& e, Size s)
 {
     const std::shared_ptr<QImage> picture = e.image.get();
-    if (!picture || picture->isNull())
-        return;
+    // A picture we could not decode still holds its place: the lecturer sees
+    // that something is there, and the file keeps it.
+    const bool shown = picture && !picture->isNull();
     if (display::rubberBandCount > 0)
         eraseRubberBand();
-    const ClientPoint at = mirvane::mainPoint(e.x, e.y, s.w, s.h, display::zoomOn, originX, originY);
-    const ClientPoint size = mainLength(e.width, e.height, s.w, s.h, display::zoomOn);
-    canvas_.stretchImage(*picture, at.x, at.y, size.x, size.y);
+    const auto place = [&](ClientPoint at, ClientPoint size) {
+        if (shown)
+            canvas_.stretchImage(*picture, at.x, at.y, size.x, size.y);
+        else
+            drawPictureFrame(canvas_, doc_.pens[MISSING_PICTURE_PEN], at, size);
+    };
+    place(mirvane::mainPoint(e.x, e.y, s.w, s.h, display::zoomOn, originX, originY),
+          mainLength(e.width, e.height, s.w, s.h, display::zoomOn));
     if (display::subWindowOn) {
-        const ClientPoint sat = subWindowPoint(e.x, e.y, s.w, s.h);
-        const ClientPoint ssize = subWindowLength(e.width, e.height, s.w, s.h);
-        canvas_.stretchImage(*picture, sat.x, sat.y, ssize.x, ssize.y);
+        place(subWindowPoint(e.x, e.y, s.w, s.h), subWindowLength(e.width, e.height, s.w, s.h));
         drawSubWindowFrame();
     }
 }

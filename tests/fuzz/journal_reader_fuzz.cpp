@@ -7,9 +7,9 @@
 #include "model/headlesshost.h"
 #include "model/journal/journalrecovery.h"
 #include "model/lecturefile.h"
+#include "model/picturebudget.h"
 #include "model/scribbledoc.h"
 
-#include <QImageReader>
 
 #include <cstdlib>
 #include <cstring>
@@ -43,8 +43,9 @@ void check(bool ok)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Keep a hostile picture header from asking the codec for gigabytes.
-    QImageReader::setAllocationLimit(64);
+    // The program's own limits for pictures, not a smaller one of our own:
+    // what the fuzzer finds must be what a user's file can do.
+    allowLargePictures();
     return 0;
 }
 

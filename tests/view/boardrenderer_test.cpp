@@ -142,6 +142,33 @@ TEST(BoardRenderer, AnEraseRectangleWhitensTheSameAreaInAnyCornerOrderAndCoversP
     }
 }
 
+// A picture we could not decode keeps its place: an empty frame with a cross,
+// covering what was drawn before it, in the main area and the overview.
+TEST(BoardRenderer, APictureThatDidNotDecodeIsAnEmptyFrameWithACross)
+{
+    PixelFixture f;
+    display::subWindowOn = false;
+    f.add(0, EVENTKIND_LINESTART, EVENTPHASE_DOWN, 0, 340);
+    f.add(0, EVENTKIND_THICKLINE, EVENTPHASE_DOWN, 2000, 340);
+    addPicture(f, 400, 300, 800, 600, std::make_shared<QImage>());
+    f.drawAll();
+    // Client pixels: the frame runs from (200, 150) to (599, 449).
+    struct Spot {
+        int x, y;
+        QRgb colour;
+    };
+    const Spot spots[] = {
+        {200, 150, 0}, {599, 449, 0}, {400, 150, 0}, {599, 300, 0}, {400, 449, 0}, {200, 300, 0},
+        {400, 300, 0},  // where the diagonals cross
+        {300, 225, 0}, {300, 374, 0},
+        {300, 170, WHITE},  // the line under the picture is covered
+        {150, 170, 0},      // and goes on outside it
+        {450, 200, WHITE}, {199, 300, WHITE}, {600, 300, WHITE},
+    };
+    for (const Spot& p : spots)
+        EXPECT_EQ(f.at(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
 TEST(BoardRenderer, PointsWithoutTheirPartnerDrawNothing)
 {
     struct Case {
