@@ -587,11 +587,12 @@ private slots:
         QTest::newRow("png") << writePicture("p.png", "png") << true;
         QTest::newRow("jpeg") << writePicture("p.jpg", "jpeg") << true;
         QTest::newRow("bmp") << writePicture("p.bmp", "bmp") << true;
-        // Qt writes no GIF: the smallest one by hand, 1 x 1 pixel.
+        // Qt writes no GIF: the smallest one by hand, 1 x 1 black pixel (opaque: a
+        // transparent one is flattened onto white on import).
         const QString gif = dir_.filePath(QStringLiteral("p.gif"));
         QFile f(gif);
         if (f.open(QIODevice::WriteOnly))
-            f.write(QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="));
+            f.write(QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAAAAAAALAAAAAABAAEAAAICRAEAOw=="));
         f.close();
         QTest::newRow("gif") << gif << true;
         const QString broken = dir_.filePath(QStringLiteral("broken.png"));
