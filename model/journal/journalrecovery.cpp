@@ -4,12 +4,15 @@
 #include "model/journal/basefile.h"
 #include "model/journal/journalformat.h"
 #include "model/journal/recoveryfolder.h"
+#include "model/picturebudget.h"
 #include "model/scribbledoc.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QLockFile>
 
 #include <algorithm>
@@ -152,6 +155,9 @@ public:
         path = base.path;
     }
 
+    // A picture that fits the limits could not get its memory: not damage.
+    bool outOfMemory() const { return outOfMemory_; }
+
     bool apply(const Record& rec)
     {
         FieldReader r(rec.payload, rec.size);
@@ -223,8 +229,10 @@ private:
             return false;
         // Taken whole or not at all, so that a journal carried on from here
         // holds exactly what the lecture does.
-        std::vector<Event> read(static_cast<std::size_t>(count));
-        for (Event& e : read) {
+        std::vector<Event> read;
+        read.reserve(static_cast<std::size_t>(count));
+        for (std::int32_t i = 0; i < count; ++i) {
+            Event& e = read.emplace_back();
             e.frame = r.i32();
             e.x = r.i32();
             e.y = r.i32();
@@ -257,9 +265,19 @@ private:
         const char* bytes = r.bytes(n);
         if (!bytes || !boardInUse(b) || !e.holdsPicture() || !continues(b, index))
             return false;
-        // As the lecture file's reader: the board's copy owns the picture.
-        e.setImage(std::make_shared<QImage>(
-            QImage::fromData(reinterpret_cast<const uchar*>(bytes), static_cast<int>(n), "BMP")));
+        // As the lecture file's reader: within the same budget, the bytes kept
+        // whether they decode or not, and the board's copy owns the picture.
+        QByteArray data(bytes, static_cast<qsizetype>(n));
+        QBuffer buffer(&data);
+        QImageReader reader(&buffer, "BMP");
+        DecodedPicture decoded;
+        try {
+            decoded = decodeWithinBudget(reader, &pictures_);
+        } catch (const std::bad_alloc&) {
+            outOfMemory_ = true;
+            return false;
+        }
+        e.setImage(EventPicture(std::move(decoded.image), std::move(data)));
         board(b).append(e);
         e.releaseImage();
         return true;
@@ -362,6 +380,8 @@ private:
     }
 
     CScribbleDoc& doc_;
+    PictureBudget pictures_;
+    bool outOfMemory_ = false;
     std::array<std::int32_t, MAX_BOARDS> events_{};
     std::array<std::int32_t, MAX_BOARDS> sound_{};
     std::int16_t chunk_[CHUNK_SAMPLES] = {};
@@ -460,6 +480,8 @@ bool recoverJournalBytes(const char* data, std::size_t size, CScribbleDoc& doc, 
     for (std::size_t i = 0; frames.record(i, rec); ++i) {
         validBytes = frames.endOf(i);
         if (!replay.apply(rec)) {
+            if (replay.outOfMemory())
+                return refuse(QStringLiteral("not enough memory to recover it"));
             const QString note = QStringLiteral("Part of the journal could not be used; the lecture came back "
                                                 "as it was before that point.");
             s.message = s.message.isEmpty() ? note : s.message + QLatin1Char(' ') + note;
