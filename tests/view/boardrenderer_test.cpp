@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -310,6 +311,45 @@ TEST(BoardRenderer, PreviewLinesDrawnTwiceLeaveThePictureAsItWas)
     f.renderer.eraseRubberBand();
     EXPECT_EQ(display::rubberBandCount, 0);
     EXPECT_EQ(f.canvas.image(), before);
+}
+
+// The preview list is one for the process, but its lines lie in the window
+// that drew them: another window's erase, clear or new lines take them away
+// there and never invert anything of its own.
+TEST(BoardRenderer, PreviewLinesAreErasedInTheWindowThatDrewThem)
+{
+    struct Row {
+        const char* what;
+        std::function<void(BoardRenderer&)> other;
+        bool stillListed;
+    };
+    const Row rows[] = {
+        {"erase", [](BoardRenderer& r) { r.eraseRubberBand(); }, false},
+        {"clear", [](BoardRenderer& r) { r.clearBoard(); }, true},
+        {"new line", [](BoardRenderer& r) { r.addRubberBandLine(0, 700, 999, 700); }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PixelFixture f;
+        ImageCanvas otherCanvas(QSize(1000, 750));
+        BoardRenderer other(f.doc, otherCanvas, f.client);
+        const QImage blank = f.canvas.image().copy();
+        ASSERT_TRUE(f.renderer.addRubberBandLine(0, 100, 999, 100));
+        ASSERT_TRUE(f.renderer.holdsRubberBand());
+        EXPECT_FALSE(other.holdsRubberBand());
+
+        row.other(other);
+        EXPECT_EQ(display::rubberBandCount > 0, row.stillListed);
+        if (!row.stillListed) {
+            EXPECT_EQ(f.canvas.image(), blank) << "inverted back where they were drawn";
+        }
+        for (int x = 0; x < 1000; x += 97)
+            EXPECT_EQ(otherCanvas.image().pixel(x, 100) & 0xffffff, WHITE) << x;
+        if (row.stillListed && other.holdsRubberBand())
+            other.eraseRubberBand();
+        f.renderer.eraseRubberBand();
+        EXPECT_EQ(f.canvas.image(), blank);
+    }
 }
 
 // Each drawing but a pen stroke first takes the preview lines away, so that
