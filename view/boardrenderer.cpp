@@ -75,11 +75,20 @@ void BoardRenderer::drawEvent(int i)
 
 void BoardRenderer::noteDrawn(int first, int end)
 {
+    if (shownBoard_ != boardIndex || shownEvents_ < 0) {
+        shownEvents_ = -1;
+        return;
+    }
+    // Release points and end markers draw nothing: those recorded since,
+    // never drawn, leave the prefix whole.
+    const Board& board = doc_.boards[static_cast<std::size_t>(boardIndex)];
+    int shown = shownEvents_;
+    while (shown < first && shown < board.count()
+           && (board[shown].phase == EVENTPHASE_UP || board[shown].phase == EVENTPHASE_NONE))
+        ++shown;
     // A later range over a replayed prefix replays the longer prefix when it
     // starts within it and reaches its end; anything else is no prefix.
-    const bool joins = shownBoard_ == boardIndex && shownEvents_ >= 0 && first <= shownEvents_
-                       && end >= shownEvents_;
-    shownEvents_ = joins ? end : -1;
+    shownEvents_ = first <= shown && end >= shown ? end : -1;
 }
 
 bool BoardRenderer::replayKeeps(int to) const
