@@ -12,6 +12,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace mirvane {
 
@@ -364,7 +365,45 @@ void AudioManager::load(Archive& ar)
         }
     }
     ar.readBytes(chunkBoardTags.get(), sizeof(std::int16_t) * static_cast<std::size_t>(count));
+    groupByBoard(count);
     selectBoard(0);
+}
+
+// Interface thread, while loading. Selecting a board moves one run of its
+// tag, so a damaged or foreign file whose tags interleave (0 1 0 1) would
+// hand a board the other boards' chunks between its own. A stable counting
+// pass brings each board's chunks together in their order, the boards in the
+// order they first appear: a file that is already grouped stays as it is.
+void AudioManager::groupByBoard(int count)
+{
+    constexpr std::size_t TAG_VALUES = std::size_t{1} << 16;
+    const auto key = [](std::int16_t tag) { return static_cast<std::uint16_t>(tag); };
+    std::int16_t* tags = chunkBoardTags.get();
+    std::vector<int> next(TAG_VALUES, 0);
+    std::vector<std::int16_t> order;
+    int runs = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i == 0 || tags[i] != tags[i - 1])
+            ++runs;
+        if (next[key(tags[i])]++ == 0)
+            order.push_back(tags[i]);
+    }
+    if (runs == static_cast<int>(order.size()))
+        return;
+    // From counts to where each board's run starts.
+    int start = 0;
+    for (const std::int16_t tag : order) {
+        const int n = next[key(tag)];
+        next[key(tag)] = start;
+        start += n;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int to = next[key(tags[i])]++;
+        scratchChunks[to] = chunks[i];
+        scratchTags[to] = tags[i];
+    }
+    std::copy_n(scratchChunks.get(), count, chunks.get());
+    std::copy_n(scratchTags.get(), count, tags);
 }
 
 }  // namespace mirvane

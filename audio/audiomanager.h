@@ -72,6 +72,8 @@ private:
     void storeChunk(const void* samples, int index);
     void store(Archive& ar);
     void load(Archive& ar);
+    // Brings each board's chunks of the first count slots together, in order.
+    void groupByBoard(int count);
 
     int state = AUDIOSTATE_STOP;
     int capacity;

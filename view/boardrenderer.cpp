@@ -38,9 +38,20 @@ void drawPictureFrame(Canvas& canvas, const Pen& pen, ClientPoint at, ClientPoin
 
 }  // namespace
 
+BoardRenderer* BoardRenderer::rubberBandOwner_ = nullptr;
+
 BoardRenderer::BoardRenderer(CScribbleDoc& doc, Canvas& canvas, ClientArea& client)
     : doc_(doc), canvas_(canvas), client_(client)
 {
+}
+
+BoardRenderer::~BoardRenderer()
+{
+    // Its lines go with its canvas.
+    if (rubberBandOwner_ == this) {
+        rubberBandOwner_ = nullptr;
+        display::rubberBandCount = 0;
+    }
 }
 
 BoardRenderer::Size BoardRenderer::size() const
@@ -73,6 +84,44 @@ int BoardRenderer::nearestEarlier(int i, bool dragToo) const
 }
 
 void BoardRenderer::drawEvent(int i)
+{
+    drawOne(i);
+    noteDrawn(i, i + 1);
+}
+
+void BoardRenderer::noteDrawn(int first, int end)
+{
+    if (shownBoard_ != boardIndex || shownEvents_ < 0) {
+        shownEvents_ = -1;
+        return;
+    }
+    // Release points and end markers draw nothing: those recorded since,
+    // never drawn, leave the prefix whole.
+    const Board& board = doc_.boards[static_cast<std::size_t>(boardIndex)];
+    int shown = shownEvents_;
+    while (shown < first && shown < board.count()
+           && (board[shown].phase == EVENTPHASE_UP || board[shown].phase == EVENTPHASE_NONE))
+        ++shown;
+    // A later range over a replayed prefix replays the longer prefix when it
+    // starts within it and reaches its end; anything else is no prefix.
+    shownEvents_ = first <= shown && end >= shown ? end : -1;
+}
+
+bool BoardRenderer::replayKeeps(int to) const
+{
+    if (shownBoard_ != boardIndex || shownEvents_ < 0)
+        return false;
+    const Board& board = doc_.boards[static_cast<std::size_t>(boardIndex)];
+    // Events taken away since: the window may show what the board no longer holds.
+    if (shownEvents_ > board.count())
+        return false;
+    // Frames 0..to replay Events [0, b) for the first b past them; over
+    // Events [0, shownEvents_) that is exact when b reaches shownEvents_.
+    // (0, -1) stands for frame 0, as in renderRange.
+    return shownEvents_ == 0 || board[shownEvents_ - 1].frame <= std::max(to, 0);
+}
+
+void BoardRenderer::drawOne(int i)
 {
     assert(boardIndex >= 0 && boardIndex < MAX_BOARDS);
     const Board& board = doc_.boards[static_cast<std::size_t>(boardIndex)];
@@ -224,43 +273,53 @@ void BoardRenderer::movePointer(const Event& e, Size s)
         client_.moveCursor(p.x, p.y);
 }
 
-void BoardRenderer::renderRange(int from, int to)
+int BoardRenderer::firstInFrames(int from, int to) const
 {
-    if (from == 0 && to == -1)
-        to = 0;
-    if (to < from)
-        return;
     const Board& board = doc_.boards[static_cast<std::size_t>(boardIndex)];
-    const int count = board.count();
     // Frames never decrease along the board: find any Event of the range, then its first.
     int low = 0;
-    int high = count - 1;
-    int mid = 0;
-    bool found = false;
+    int high = board.count() - 1;
     while (low <= high) {
-        mid = (low + high) / 2;
+        int mid = (low + high) / 2;
         const int frame = board[mid].frame;
         if (to < frame) {
             high = mid - 1;
         } else if (frame < from) {
             low = mid + 1;
         } else {
-            found = true;
-            break;
+            while (mid >= 1 && board[mid - 1].frame >= from)
+                --mid;
+            return mid;
         }
     }
-    if (!found)
+    return -1;
+}
+
+void BoardRenderer::renderRange(int from, int to)
+{
+    if (from == 0 && to == -1)
+        to = 0;
+    if (to < from)
         return;
-    while (mid >= 1 && board[mid - 1].frame >= from)
-        --mid;
-    for (; mid < count && board[mid].frame <= to; ++mid)
-        drawEvent(mid);
+    const int first = firstInFrames(from, to);
+    if (first < 0)
+        return;
+    const Board& board = doc_.boards[static_cast<std::size_t>(boardIndex)];
+    const int count = board.count();
+    int i = first;
+    for (; i < count && board[i].frame <= to; ++i)
+        drawOne(i);
+    noteDrawn(first, i);
 }
 
 void BoardRenderer::clearBoard()
 {
-    display::rubberBandCount = 0;
+    // Another window's preview lines are still on its canvas: they stay listed.
+    if (rubberBandOwner_ == this || !rubberBandOwner_)
+        display::rubberBandCount = 0;
     canvas_.fillWhite(0, 0, CLEAR_EXTENT, CLEAR_EXTENT);
+    shownBoard_ = boardIndex;
+    shownEvents_ = 0;
     drawSubWindowFrame();
 }
 
@@ -286,21 +345,36 @@ void BoardRenderer::drawSubWindowFrame()
 
 void BoardRenderer::eraseRubberBand()
 {
-    const int n = std::clamp(display::rubberBandCount, 0, RUBBER_BAND_MAX);
+    if (display::rubberBandCount <= 0) {
+        display::rubberBandCount = 0;
+        return;
+    }
+    // Inverting them here would undo nothing and spoil this window.
+    Canvas& holder = rubberBandOwner_ ? rubberBandOwner_->canvas_ : canvas_;
+    const int n = std::min(display::rubberBandCount, RUBBER_BAND_MAX);
     for (int k = 0; k < n; ++k) {
         const RubberBandLine& l = display::rubberBand[static_cast<std::size_t>(k)];
-        canvas_.invertLine(l.x1, l.y1, l.x2, l.y2);
+        holder.invertLine(l.x1, l.y1, l.x2, l.y2);
     }
     display::rubberBandCount = 0;
 }
 
 bool BoardRenderer::addRubberBandLine(int x1, int y1, int x2, int y2)
 {
+    if (display::rubberBandCount > 0 && !holdsRubberBand())
+        eraseRubberBand();
     if (display::rubberBandCount >= RUBBER_BAND_MAX)
         return false;
+    rubberBandOwner_ = this;
     canvas_.invertLine(x1, y1, x2, y2);
     display::rubberBand[static_cast<std::size_t>(display::rubberBandCount++)] = {x1, y1, x2, y2};
     return true;
+}
+
+bool BoardRenderer::holdsRubberBand() const
+{
+    // Lines stored without an owner (a reset list refilled by hand) count as this window's.
+    return display::rubberBandCount > 0 && (rubberBandOwner_ == this || rubberBandOwner_ == nullptr);
 }
 
 }  // namespace mirvane

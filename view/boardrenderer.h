@@ -21,21 +21,32 @@ struct Pen;
 class BoardRenderer {
 public:
     BoardRenderer(CScribbleDoc& doc, Canvas& canvas, ClientArea& client);
+    ~BoardRenderer();
+    BoardRenderer(const BoardRenderer&) = delete;
+    BoardRenderer& operator=(const BoardRenderer&) = delete;
 
     // Draws Event i of the board, looking back for the partner point its kind needs.
     void drawEvent(int i);
     // Every Event whose frame lies in from..to, both included, in array order;
     // (0, -1) is taken as (0, 0).
     void renderRange(int from, int to);
-    // White everywhere, the preview lines forgotten (not inverted back), then the overview frame.
+    // White everywhere, this window's preview lines forgotten (not inverted
+    // back), then the overview frame.
     void clearBoard();
+    // Whether drawing frames 0..to over the window leaves exactly their replay:
+    // the window holds a replay of the board from its start that goes no
+    // further than those frames. Otherwise (an erase or anything else drawn
+    // after them would be painted over) only a clear and replay is exact.
+    bool replayKeeps(int to) const;
     // The overview's top and left edges and, with zoom, the zoomed part outlined in it.
     void drawSubWindowFrame();
-    // Inverts the stored preview lines back and forgets them.
+    // Inverts the stored preview lines back, in the window that drew them, and forgets them.
     void eraseRubberBand();
     // Draws one inverted preview line and keeps it for eraseRubberBand; false when
-    // the list already holds its 8 lines.
+    // the list already holds its 8 lines. Lines another window left are erased there first.
     bool addRubberBandLine(int x1, int y1, int x2, int y2);
+    // Whether the stored preview lines are in this window.
+    bool holdsRubberBand() const;
 
     // Board point to main-area pixel at the current client size, zoom and origin.
     ClientPoint mainPoint(std::int32_t x, std::int32_t y) const;
@@ -58,6 +69,11 @@ private:
     };
     Size size() const;
     int nearestEarlier(int i, bool dragToo) const;
+    // The first Event whose frame lies in from..to, or -1.
+    int firstInFrames(int from, int to) const;
+    void drawOne(int i);
+    // After Events [first, end) were drawn over the window.
+    void noteDrawn(int first, int end);
     void drawSegment(const Event& from, const Event& to, const Pen& main, const Pen& sub, Size s);
     void drawCircle(int i, const Pen& pen, Size s);
     void drawPicture(const Event& e, Size s);
@@ -67,6 +83,13 @@ private:
     CScribbleDoc& doc_;
     Canvas& canvas_;
     ClientArea& client_;
+    // What the window holds: the replay onto white of Events [0, shownEvents_)
+    // of board shownBoard_, or anything else while shownEvents_ is -1.
+    int shownEvents_ = -1;
+    int shownBoard_ = -1;
+    // The window whose canvas holds the process-wide preview lines; one
+    // window's lines must never be inverted into another.
+    static BoardRenderer* rubberBandOwner_;
 };
 
 }  // namespace mirvane

@@ -58,6 +58,10 @@ void CScribbleView::firstPaint()
 
 void CScribbleView::showBoard(int n)
 {
+    // Stop finishes a pending shape on the board of the window that stops;
+    // one waiting in the focused window is finished there, on its own board.
+    if (auto* focused = dynamic_cast<CScribbleView*>(doc_.focusView); focused && focused != this)
+        focused->leavePendingShape();
     renderer_.boardIndex = n;
     renderer_.clearBoard();
     handleKey(KEY_S);

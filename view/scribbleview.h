@@ -118,6 +118,10 @@ private:
     void applyCircleDialog();
     void applyGridDialog();
     void recordAndDraw(int phase, int x, int y, bool* appended = nullptr);
+    // The window lets go of the shape it started: the preview is erased, and
+    // the shape finished as Escape finishes it (a closed series closed, a
+    // centre or corner dropped).
+    void leavePendingShape();
 
     // Status line, zoom and scrolling.
     void setTitle();

@@ -78,6 +78,9 @@ void CScribbleView::focusLost()
         // No tick reaches a window without the focus: the line says it now.
         updateStatus();
     }
+    // Whatever clicks come next land in another window, or come after the
+    // lecturer turned away: none of them may continue this window's shape.
+    leavePendingShape();
     doc_.focusBoard = -1;
     doc_.focusView = nullptr;
 }

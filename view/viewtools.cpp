@@ -139,6 +139,21 @@ void CScribbleView::mouseRelease(int px, int py)
         doc_.recordPoint(b, EVENTPHASE_NONE, 0, 0, EVENTKIND_ENDMARK);
 }
 
+void CScribbleView::leavePendingShape()
+{
+    if (renderer_.holdsRubberBand())
+        renderer_.eraseRubberBand();
+    const int b = renderer_.boardIndex;
+    // A shape of another tool has no preview and no click can reach it:
+    // choosing its tool again resets it.
+    if (!doc_.shapePending(b))
+        return;
+    int first = -1;
+    int last = -1;
+    if (doc_.finishPendingShape(b, &first, &last))
+        drawRange(first, last);
+}
+
 void CScribbleView::refreshPreview()
 {
     const int b = renderer_.boardIndex;

@@ -125,7 +125,17 @@ void CScribbleView::stopTransport()
     // still belongs to the recording, and the head must end at the board's end.
     if (recording)
         setPosition(doc_.audio->boardChunkCount());
-    renderer_.renderRange(0, position() - 1);
+    // The shapes are cancelled: their preview goes with them.
+    if (renderer_.holdsRubberBand())
+        renderer_.eraseRubberBand();
+    // Replaying the frames before the head over the window leaves the board
+    // only while the window holds nothing drawn after them: an erase in the
+    // head's frame, say, would get the strokes beneath it painted back.
+    const int p = position();
+    if (renderer_.replayKeeps(p - 1))
+        renderer_.renderRange(0, p - 1);
+    else
+        clearAndRender(p);
 }
 
 void CScribbleView::recordAfterStop()

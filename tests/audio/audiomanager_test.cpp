@@ -528,6 +528,94 @@ TEST(LoadAudioTest, TagsDecideWhichBoardEachChunkJoins)
     EXPECT_TRUE(holds(store.getChunk(1), 11));
 }
 
+// A damaged or foreign file may interleave the boards' chunks; each board
+// still gets exactly its own, in their order, and nothing of another board.
+struct InterleavedCase {
+    const char* name;
+    std::vector<std::int16_t> tags;                // chunk i carries id i
+    std::vector<std::pair<int, std::vector<int>>> boards;  // board, the ids of its frames
+};
+
+void PrintTo(const InterleavedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class InterleavedLoadTest : public testing::TestWithParam<InterleavedCase> {};
+
+Block interleaved(const std::vector<std::int16_t>& tags)
+{
+    Block b;
+    b.int32(-static_cast<std::int32_t>(tags.size()));
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        b.chunk(static_cast<int>(i));
+    for (const std::int16_t t : tags)
+        b.int16(t);
+    return b;
+}
+
+std::vector<int> boardIds(AudioManager& store, int board)
+{
+    store.selectBoard(board);
+    std::vector<int> ids;
+    for (int f = 0; f < store.boardChunkCount(); ++f) {
+        const std::int16_t* p = store.getChunk(f);
+        ids.push_back(holds(p, p[0]) ? p[0] : -1);
+    }
+    return ids;
+}
+
+TEST_P(InterleavedLoadTest, EveryBoardHoldsItsOwnChunksInOrder)
+{
+    const InterleavedCase& c = GetParam();
+    AudioManager store(100, nullWaveBackend());
+    load(store, interleaved(c.tags).bytes);
+    for (const auto& [board, ids] : c.boards)
+        EXPECT_EQ(boardIds(store, board), ids) << "board " << board;
+    // Selecting back and forth moves whole boards and mixes nothing.
+    for (const auto& [board, ids] : c.boards)
+        EXPECT_EQ(boardIds(store, board), ids) << "board " << board << " again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, InterleavedLoadTest,
+    testing::Values(
+        InterleavedCase{"Alternating", {0, 1, 0, 1}, {{0, {0, 2}}, {1, {1, 3}}}},
+        InterleavedCase{"ThreeBoards", {2, 0, 1, 2, 0, 1, 0}, {{0, {1, 4, 6}}, {1, {2, 5}}, {2, {0, 3}}}},
+        InterleavedCase{"UntaggedBetween", {0, AUDIOTAG_NONE, 0, 1}, {{0, {0, 2}}, {1, {3}}}},
+        InterleavedCase{"Grouped", {1, 1, 0, 2}, {{0, {2}}, {1, {0, 1}}, {2, {3}}}}),
+    [](const testing::TestParamInfo<InterleavedCase>& info) { return info.param.name; });
+
+// The boards keep the order in which they first appear, so a file the
+// program wrote, whose boards lie in runs, loads exactly as before.
+TEST(LoadAudioTest, RegroupingKeepsTheBoardsInOrderOfFirstAppearance)
+{
+    AudioManager store(100, nullWaveBackend());
+    load(store, interleaved({2, 1, 2, 0, 1}).bytes);
+    EXPECT_EQ(tagsOf(store), (std::vector<int>{2, 2, 1, 1, 0}));
+    EXPECT_EQ(idsOf(store), (std::vector<int>{0, 2, 1, 4, 3}));
+
+    AudioManager grouped(100, nullWaveBackend());
+    record(grouped, {{2, 2}, {1, 1}, {0, 2}});
+    const std::vector<std::byte> file = save(grouped);
+    AudioManager loaded(100, nullWaveBackend());
+    load(loaded, file);
+    EXPECT_EQ(save(loaded), file);
+}
+
+// Kill cuts the selected board only; after an interleaved load the other
+// board's chunks lie outside its segment and stay.
+TEST(LoadAudioTest, KillAfterAnInterleavedLoadCutsOnlyItsBoard)
+{
+    AudioManager store(100, nullWaveBackend());
+    load(store, interleaved({0, 1, 0, 1, 0}).bytes);
+    ASSERT_EQ(store.boardChunkCount(), 3);
+    ASSERT_TRUE(store.truncate(1));
+    EXPECT_EQ(boardIds(store, 1), (std::vector<int>{1, 3}));
+    EXPECT_EQ(boardIds(store, 0), (std::vector<int>{0}));
+    EXPECT_EQ(tagsOf(store), (std::vector<int>{1, 1, 0}));
+}
+
 TEST(LoadAudioTest, EightBitSamplesAreUnsignedAndScaledBy128)
 {
     struct Sample {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -337,6 +338,85 @@ TEST(BoardRenderer, PreviewLinesDrawnTwiceLeaveThePictureAsItWas)
     f.renderer.eraseRubberBand();
     EXPECT_EQ(display::rubberBandCount, 0);
     EXPECT_EQ(f.canvas.image(), before);
+}
+
+// Stop replays without clearing only where that reproduces the window: the
+// renderer knows which prefix of the board its window holds.
+TEST(BoardRenderer, KnowsWhenAReplayOverTheWindowReproducesIt)
+{
+    PixelFixture f;
+    EXPECT_FALSE(f.renderer.replayKeeps(10)) << "a window never cleared holds nothing known";
+    f.add(2, EVENTKIND_LINESTART, EVENTPHASE_DOWN, 100, 100);
+    f.add(2, EVENTKIND_LINE, EVENTPHASE_DOWN, 300, 100);
+    f.add(5, EVENTKIND_PEN, EVENTPHASE_DOWN, 100, 500);
+    f.add(5, EVENTKIND_PEN, EVENTPHASE_DRAG, 300, 500);
+    f.add(5, EVENTKIND_PEN, EVENTPHASE_UP, 300, 500);
+    f.add(5, EVENTKIND_ENDMARK, EVENTPHASE_NONE, 0, 0);
+
+    f.renderer.clearBoard();
+    f.renderer.renderRange(0, 4);
+    EXPECT_TRUE(f.renderer.replayKeeps(4));
+    EXPECT_TRUE(f.renderer.replayKeeps(2));
+    EXPECT_FALSE(f.renderer.replayKeeps(1)) << "the line of frame 2 is showing";
+    f.renderer.renderRange(5, 5);
+    EXPECT_TRUE(f.renderer.replayKeeps(5));
+    EXPECT_FALSE(f.renderer.replayKeeps(4)) << "a replay up to frame 4 would paint over frame 5";
+
+    // Drawn as recorded: the marker after a stroke is never drawn, and the
+    // next stroke still joins on.
+    f.add(5, EVENTKIND_PEN, EVENTPHASE_DOWN, 100, 600);
+    f.add(5, EVENTKIND_PEN, EVENTPHASE_DRAG, 300, 600);
+    f.renderer.drawEvent(6);
+    f.renderer.drawEvent(7);
+    EXPECT_TRUE(f.renderer.replayKeeps(5));
+
+    // Drawing out of order leaves no replay of the board's start.
+    f.renderer.drawEvent(1);
+    EXPECT_FALSE(f.renderer.replayKeeps(5));
+    f.renderer.clearBoard();
+    f.renderer.renderRange(0, 5);
+    ASSERT_TRUE(f.renderer.replayKeeps(5));
+    f.board().removeRun(2, 6);
+    EXPECT_FALSE(f.renderer.replayKeeps(5)) << "Events taken away may still show";
+}
+
+// The preview list is one for the process, but its lines lie in the window
+// that drew them: another window's erase, clear or new lines take them away
+// there and never invert anything of its own.
+TEST(BoardRenderer, PreviewLinesAreErasedInTheWindowThatDrewThem)
+{
+    struct Row {
+        const char* what;
+        std::function<void(BoardRenderer&)> other;
+        bool stillListed;
+    };
+    const Row rows[] = {
+        {"erase", [](BoardRenderer& r) { r.eraseRubberBand(); }, false},
+        {"clear", [](BoardRenderer& r) { r.clearBoard(); }, true},
+        {"new line", [](BoardRenderer& r) { r.addRubberBandLine(0, 700, 999, 700); }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PixelFixture f;
+        ImageCanvas otherCanvas(QSize(1000, 750));
+        BoardRenderer other(f.doc, otherCanvas, f.client);
+        const QImage blank = f.canvas.image().copy();
+        ASSERT_TRUE(f.renderer.addRubberBandLine(0, 100, 999, 100));
+        ASSERT_TRUE(f.renderer.holdsRubberBand());
+        EXPECT_FALSE(other.holdsRubberBand());
+
+        row.other(other);
+        EXPECT_EQ(display::rubberBandCount > 0, row.stillListed);
+        if (!row.stillListed) {
+            EXPECT_EQ(f.canvas.image(), blank) << "inverted back where they were drawn";
+        }
+        for (int x = 0; x < 1000; x += 97)
+            EXPECT_EQ(otherCanvas.image().pixel(x, 100) & 0xffffff, WHITE) << x;
+        if (row.stillListed && other.holdsRubberBand())
+            other.eraseRubberBand();
+        f.renderer.eraseRubberBand();
+        EXPECT_EQ(f.canvas.image(), blank);
+    }
 }
 
 // Each drawing but a pen stroke first takes the preview lines away, so that

@@ -194,6 +194,31 @@ inline void addLine(Board& board, int frame, QPoint a, QPoint b, int color = 1)
     board.append(e);
 }
 
+// The board as a new window shows it at frame `to`: replayed from white by a
+// renderer of its own, as mirvane-cli render does.
+inline QImage freshReplay(CScribbleDoc& doc, int board, int to, QSize size)
+{
+    ImageCanvas canvas(size);
+    FixedClientArea client(size);
+    BoardRenderer renderer(doc, canvas, client);
+    renderer.boardIndex = board;
+    renderer.clearBoard();
+    renderer.renderRange(0, to);
+    return canvas.image().copy();
+}
+
+// How many pixels of two same-sized pictures differ, for messages.
+inline int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += (a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff) ? 1 : 0;
+    return n;
+}
+
 // A board window as the application builds one: widget, back buffer, view.
 struct ViewWindow {
     ViewWindow(CScribbleDoc& doc, const ViewClock& clock) : canvas(host.size), view(doc, canvas, host, clock)

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <ostream>
+
 namespace mirvane {
 namespace {
 
@@ -244,6 +248,161 @@ TEST(ViewTools, WithNothingPendingATickOnlyErasesTheOldPreview)
     EXPECT_EQ(display::rubberBandCount, 0);
     for (int y = 100; y <= 200; ++y)
         EXPECT_FALSE(f.first().inked(100, y)) << y;
+}
+
+// --- A shape waiting for its next click belongs to the window that started it.
+
+// Board 0's window A and board 1's window B, A with the focus; board 1 holds
+// a line, so that a preview there would have a start point of its own.
+struct TwoWindows : ViewFixture {
+    TwoWindows()
+    {
+        view().onCommand(CMD_INSERT_BOARD);
+        test::addLine(doc.boards[1], 0, {500, 500}, {700, 500});
+        b().host.repaintNow();
+        moveFocus(b(), a());
+    }
+    test::ViewWindow& a() { return window(0); }
+    test::ViewWindow& b() { return window(1); }
+    // As the board widget does: the window that had the keys lets go, the new one takes them.
+    void moveFocus(test::ViewWindow& from, test::ViewWindow& to)
+    {
+        from.view.focusLost();
+        to.view.focusGained();
+    }
+    void click(test::ViewWindow& w, QPoint p)
+    {
+        w.view.mousePress(p.x(), p.y());
+        w.view.mouseRelease(p.x(), p.y());
+    }
+    // Inverted preview lines of one tick of the focused window.
+    std::vector<RubberBandLine> beatInverting(test::ViewWindow& w)
+    {
+        w.canvas.inverted.clear();
+        beat();
+        return w.canvas.inverted;
+    }
+    bool showsItsBoard(test::ViewWindow& w)
+    {
+        const int board = w.view.boardIndex();
+        const QImage shown = w.canvas.image().copy();
+        return test::differingPixels(shown, test::freshReplay(doc, board, p(board), shown.size())) == 0;
+    }
+};
+
+struct PendingCase {
+    const char* name;
+    std::function<void(TwoWindows&)> start;  // in window A
+};
+
+void PrintTo(const PendingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PendingShapeTest : public testing::TestWithParam<PendingCase> {};
+
+TEST_P(PendingShapeTest, LeavingTheWindowErasesThePreviewAndNoOtherWindowContinuesTheShape)
+{
+    TwoWindows f;
+    GetParam().start(f);
+    f.a().host.cursor = QPoint(300, 400);
+    ASSERT_FALSE(f.beatInverting(f.a()).empty()) << "the preview follows the mouse";
+
+    f.moveFocus(f.a(), f.b());
+    EXPECT_FALSE(f.doc.shapePending(0));
+    EXPECT_TRUE(f.showsItsBoard(f.a())) << "no preview is left in the window that started the shape";
+
+    f.b().host.cursor = QPoint(600, 300);
+    EXPECT_TRUE(f.beatInverting(f.b()).empty()) << "nothing is inverted into the other window";
+    const int before = f.board(1).count();
+    f.click(f.b(), {600, 300});
+    // A first click only remembers its point, or starts a segment.
+    for (int i = before; i < f.board(1).count(); ++i) {
+        const Event& e = f.board(1)[i];
+        EXPECT_TRUE(e.phase != EVENTPHASE_DOWN || e.kind == EVENTKIND_LINESTART)
+            << "event " << i << " of kind " << e.kind << " continues a shape from elsewhere";
+    }
+    EXPECT_TRUE(f.showsItsBoard(f.b()));
+
+    f.moveFocus(f.b(), f.a());
+    f.beat();
+    EXPECT_TRUE(f.showsItsBoard(f.a()));
+    EXPECT_TRUE(f.showsItsBoard(f.b()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, PendingShapeTest,
+    testing::Values(
+        PendingCase{"SegmentStart",
+                    [](TwoWindows& f) {
+                        f.a().host.lineDialog.answer = LineSegmentOptions{0, 0, 0, 0};
+                        f.key(KEY_F1 + 2);
+                        f.click(f.a(), {100, 100});
+                    }},
+        PendingCase{"OpenSeries",
+                    [](TwoWindows& f) {
+                        f.a().host.lineDialog.answer = LineSegmentOptions{1, 0, 0, 0};
+                        f.key(KEY_F1 + 2);
+                        f.click(f.a(), {100, 100});
+                        f.click(f.a(), {300, 100});
+                    }},
+        PendingCase{"CircleCentre",
+                    [](TwoWindows& f) {
+                        f.key(KEY_F1 + 3);
+                        f.click(f.a(), {400, 300});
+                    }},
+        PendingCase{"EraseCorner",
+                    [](TwoWindows& f) {
+                        f.key(KEY_F1 + 5);
+                        f.click(f.a(), {100, 100});
+                    }},
+        PendingCase{"GridCorner",
+                    [](TwoWindows& f) {
+                        f.key(KEY_F1 + 4);
+                        f.click(f.a(), {100, 100});
+                    }},
+        PendingCase{"PictureCorner",
+                    [](TwoWindows& f) {
+                        f.doc.pendingImage = std::make_shared<QImage>(200, 100, QImage::Format_RGB32);
+                        f.doc.pendingImage->fill(Qt::red);
+                        f.doc.modeBeforeImage = f.doc.mode;
+                        f.doc.mode = EVENTKIND_IMAGE;
+                        f.doc.cornerIdle = 1;
+                        f.click(f.a(), {100, 100});
+                    }}),
+    [](const testing::TestParamInfo<PendingCase>& info) { return info.param.name; });
+
+// A closed series is finished as Escape finishes it: closed back to its first
+// point on its own board, whichever window makes it end.
+TEST(ViewTools, AClosedSeriesEndsClosedOnItsOwnBoard)
+{
+    struct Row {
+        const char* name;
+        std::function<void(TwoWindows&)> end;
+    };
+    const Row rows[] = {{"focus leaves", [](TwoWindows& f) { f.moveFocus(f.a(), f.b()); }},
+                        {"the other window repaints", [](TwoWindows& f) { f.b().host.repaintNow(); }}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TwoWindows f;
+        f.a().host.lineDialog.answer = LineSegmentOptions{2, 0, 0, 0};
+        f.key(KEY_F1 + 2);
+        for (QPoint p : {QPoint(100, 100), QPoint(300, 100), QPoint(300, 300)})
+            f.click(f.a(), p);
+        const std::vector<int> otherBoard = kindsOf(f.board(1));
+        row.end(f);
+        EXPECT_EQ(f.doc.seriesIdle, 1);
+        EXPECT_EQ(kindsOf(f.board(1)), otherBoard) << "nothing is added to the other board";
+        const Board& own = f.board(0);
+        ASSERT_GE(own.count(), 3);
+        EXPECT_EQ(own[own.count() - 1].kind, EVENTKIND_ENDMARK);
+        EXPECT_EQ(own[own.count() - 3].kind, EVENTKIND_LINE);
+        EXPECT_EQ(own[own.count() - 3].x, 200);
+        EXPECT_EQ(own[own.count() - 3].y, 200) << "closed back to the first point";
+        EXPECT_TRUE(f.showsItsBoard(f.a()));
+        EXPECT_TRUE(f.showsItsBoard(f.b()));
+    }
 }
 
 }  // namespace

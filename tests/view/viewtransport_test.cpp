@@ -260,6 +260,97 @@ TEST(ViewTransport, ToBeginningAndToEndMoveTheHeadAndRedraw)
     EXPECT_FALSE(f.first().inked(150, 300));
 }
 
+// Stopped at the end, the lecturer draws over older frames; every key that
+// begins with Stop must leave the window as the board is, pixel for pixel.
+struct StopRedrawCase {
+    const char* name;
+    std::function<void(CScribbleView&)> press;
+};
+
+void PrintTo(const StopRedrawCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StopRedrawTest : public testing::TestWithParam<StopRedrawCase> {};
+
+// What the lecturer puts over the stroke of frame 3, in the head's own frame.
+struct Cover {
+    const char* name;
+    std::function<void(ViewFixture&)> draw;
+    QPoint covered;  // a pixel of the old stroke that the cover changes
+};
+
+const Cover COVERS[] = {
+    {"erase rectangle",
+     [](ViewFixture& f) {
+         f.key(KEY_F1 + 5);
+         for (QPoint p : {QPoint(150, 250), QPoint(250, 350)}) {
+             f.view().mousePress(p.x(), p.y());
+             f.view().mouseRelease(p.x(), p.y());
+         }
+     },
+     {200, 300}},
+    {"red stroke across",
+     [](ViewFixture& f) {
+         f.key(KEY_F1 + 1);
+         f.key(KEY_DIGIT_1 + 1);
+         f.stroke({200, 200}, {200, 400});
+     },
+     {200, 300}},
+};
+
+TEST_P(StopRedrawTest, TheWindowShowsExactlyTheBoardAtTheHead)
+{
+    for (const Cover& cover : COVERS) {
+        SCOPED_TRACE(cover.name);
+        ViewFixture f;
+        f.addSoundTo(0, 10);
+        addLine(f.doc.boards[0], 3, {100, 300}, {300, 300});
+        f.key(KEY_TO_END);
+        ASSERT_TRUE(f.doc.canEdit(0));
+        const QRgb before = f.first().pixel(cover.covered.x(), cover.covered.y());
+        cover.draw(f);
+        ASSERT_NE(f.first().pixel(cover.covered.x(), cover.covered.y()), before) << "the cover is drawn";
+
+        GetParam().press(f.view());
+        const QImage shown = f.first().canvas.image().copy();
+        const QImage board = test::freshReplay(f.doc, 0, f.p(), shown.size());
+        EXPECT_EQ(test::differingPixels(shown, board), 0) << "at frame " << f.p();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, StopRedrawTest,
+    testing::Values(StopRedrawCase{"Stop", [](CScribbleView& v) { v.handleKey(KEY_S); }},
+                    StopRedrawCase{"Record", [](CScribbleView& v) { v.handleKey(KEY_R); }},
+                    StopRedrawCase{"Play", [](CScribbleView& v) { v.handleKey(KEY_P); }},
+                    StopRedrawCase{"Forward", [](CScribbleView& v) { v.handleKey(KEY_F); }},
+                    StopRedrawCase{"Backward", [](CScribbleView& v) { v.handleKey(KEY_B); }},
+                    StopRedrawCase{"InsertBoard", [](CScribbleView& v) { v.onCommand(CMD_INSERT_BOARD); }},
+                    StopRedrawCase{"SwapWithNext", [](CScribbleView& v) { v.onCommand(CMD_SWAP_WITH_NEXT); }}),
+    [](const testing::TestParamInfo<StopRedrawCase>& info) { return info.param.name; });
+
+// Stopped in the middle of playback the window keeps the frames played: the
+// head's own frame is not revealed, and no clearing is needed for that.
+TEST(ViewTransport, StopDuringPlaybackKeepsThePlayedFramesOnly)
+{
+    ViewFixture f;
+    f.addSoundTo(0, 20);
+    addLine(f.doc.boards[0], 2, {100, 300}, {300, 300});
+    addLine(f.doc.boards[0], 5, {100, 100}, {300, 100});
+    f.key(KEY_COMMA);
+    f.key(KEY_P);
+    f.backend.completeOutput(5);
+    f.beat();
+    ASSERT_EQ(f.p(), 5);
+    f.key(KEY_S);
+    EXPECT_TRUE(f.first().inked(200, 300));
+    EXPECT_FALSE(f.first().inked(200, 100)) << "frame 5 is the head's own";
+    const QImage shown = f.first().canvas.image().copy();
+    EXPECT_EQ(test::differingPixels(shown, test::freshReplay(f.doc, 0, 4, shown.size())), 0);
+}
+
 TEST(ViewTransport, ABoardWithoutSoundEndsAPlayOnTheFirstTick)
 {
     ViewFixture f;
