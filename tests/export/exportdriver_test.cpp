@@ -280,7 +280,12 @@ TEST_F(ExportDriver, EveryFrameHasOneSoundBlockHoldingWhatTheEncoderGaveForIt)
     doc.boardCount = 2;
     const Movie m = exportMovie();
     ASSERT_EQ(m.withCode(HEAD).size(), 1u);
-    EXPECT_EQ(m.withCode(HEAD)[0]->body, (std::vector<std::uint8_t>{0x0a, 0x2a, 0x9d, 0x08}));
+    // 22 kHz 16-bit mono MP3, 2205 samples a frame, LatencySeek 0.
+    EXPECT_EQ(m.withCode(HEAD)[0]->body, (std::vector<std::uint8_t>{0x0a, 0x2a, 0x9d, 0x08, 0x00, 0x00}));
+    const StreamHead head = readSoundStreamHead2(*m.withCode(HEAD)[0]);
+    EXPECT_EQ(head.compression, 2);
+    EXPECT_EQ(head.sampleCount, CHUNK_SAMPLES);
+    EXPECT_EQ(head.latencySeek, 0);
     const auto frames = m.frames();
     ASSERT_EQ(frames.size(), 6u + 30 + 3);
     for (const auto& frame : frames) {
