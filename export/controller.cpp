@@ -8,6 +8,7 @@
 #include "export/swf/swfshape.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -23,8 +24,9 @@ int barWidth() { return _anim_width - 1600; }
 
 std::string text(int n) { return std::to_string(n); }
 
-// A standard shape of one outline, placed at its depth; returns its id.
-std::uint16_t controlShape(int x, int y, int fill, std::initializer_list<std::pair<int, int>> edges, int depth)
+// A standard shape of one outline, placed at its depth if it has one; returns its id.
+std::uint16_t controlShape(int x, int y, int fill, std::initializer_list<std::pair<int, int>> edges,
+                           std::optional<int> depth)
 {
     shape_begin();
     SwfShape& s = *_anim_shape;
@@ -42,8 +44,10 @@ std::uint16_t controlShape(int x, int y, int fill, std::initializer_list<std::pa
     _anim_movie->add(s.tag());
     const std::uint16_t id = s.characterId();
     _anim_shape.reset();
+    if (!depth)
+        return id;
     SwfPlaceObject place;
-    place.depth = static_cast<std::uint16_t>(depth);
+    place.depth = static_cast<std::uint16_t>(*depth);
     place.characterId = id;
     _anim_movie->add(placeObject2Tag(place));
     return id;
@@ -106,9 +110,12 @@ void controller_build()
     for (int i = 1; i < boards; ++i) {
         const int start = _anim_board_start[static_cast<std::size_t>(i)];
         const int x = static_cast<int>(static_cast<long long>(start) * w / _anim_total + BAR_LEFT);
-        const std::uint16_t marker = controlShape(x, h + 200, FILL_GREY, {{75, 75}, {-150, 0}, {75, -75}}, i + 1);
+        // Drawn by its button alone: a placement on a depth the shape held would be ignored.
+        const std::uint16_t marker =
+            controlShape(x, h + 200, FILL_GREY, {{75, 75}, {-150, 0}, {75, -75}}, std::nullopt);
+        // It plays, so it is no longer stopped: the seek bar would halt it otherwise.
         SwfActions jump;
-        jump.gotoFrame(static_cast<std::uint16_t>(start)).play();
+        jump.push("stopped").push("0").setVariable().gotoFrame(static_cast<std::uint16_t>(start)).play();
         controlButton(marker, jump, i + 1);
     }
     // The buttons' own depths lie right above the board markers.

@@ -122,8 +122,9 @@ bool startExport(CScribbleDoc& doc, const QString& path, int kind, QString* erro
         return false;
     }
     doc.exportKind = kind;
+    // A board takes its chunks and one frame past them; all but the last are followed by the gap.
     for (int i = 0; i < doc.boardCount; ++i)
-        lengths[static_cast<std::size_t>(i)] += i == doc.boardCount - 1 ? 1 : GAP_FRAMES;
+        lengths[static_cast<std::size_t>(i)] += i == doc.boardCount - 1 ? 1 : 1 + GAP_FRAMES;
     g_exportError.clear();
     try {
         animation::anim_begin(path, kind, doc.boardCount, lengths, BOARD_WIDTH, BOARD_HEIGHT, MOVIE_WIDTH_PX);

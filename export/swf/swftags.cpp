@@ -33,6 +33,8 @@ SwfTag soundStreamHead2Tag(const SwfSoundStreamHead& h)
     w.writeUBits(1, static_cast<std::uint32_t>(h.streamSize));
     w.writeUBits(1, static_cast<std::uint32_t>(h.streamType));
     w.writeU16(h.sampleCount);
+    if (h.compression == 2)
+        w.writeS16(h.latencySeek);
     return tagOf(TAG_SOUND_STREAM_HEAD2, w);
 }
 

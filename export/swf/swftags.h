@@ -41,6 +41,7 @@ struct SwfSoundStreamHead {
     int streamSize = 1;
     int streamType = 0;
     std::uint16_t sampleCount = 0;
+    std::int16_t latencySeek = 0;  // written for MP3 streams only
 };
 
 struct SwfPlaceObject {
@@ -53,7 +54,6 @@ struct SwfPlaceObject {
 
 SwfTag showFrameTag();
 SwfTag setBackgroundColorTag(std::uint8_t r, std::uint8_t g, std::uint8_t b);
-// The body holds no LatencySeek field.
 SwfTag soundStreamHead2Tag(const SwfSoundStreamHead& head);
 SwfTag soundStreamBlockTag(const std::uint8_t* data, std::size_t n);
 SwfTag placeObject2Tag(const SwfPlaceObject& place);

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <climits>
+#include <set>
 
 #include <lame/lame.h>
 
@@ -77,25 +78,25 @@ TEST_F(ExportDriver, TwoBoardsLayOutTheTimelineAndTheControls)
     addSound(*doc.audio, 1, 2, 200);
     doc.boardCount = 2;
     ASSERT_TRUE(start());
-    EXPECT_EQ(animation::_anim_total, 36);
-    EXPECT_EQ(animation::_anim_board_start, (std::vector<int>{0, 33}));
+    // Board 0's three chunks, one frame past them and the 30-frame gap; board 1's two and one past.
+    EXPECT_EQ(animation::_anim_total, 37);
+    EXPECT_EQ(animation::_anim_board_start, (std::vector<int>{0, 34}));
     finish();
     const Movie m = readMovieFile(path().toStdString());
     EXPECT_EQ(m.frameCount, 37);
     EXPECT_EQ(m.frames().size(), 37u);
 
-    // Board 1's marker: apex at 33 * 8400 / 36 + 500, under the bar, at depth 2.
+    // Board 1's marker: apex at 34 * 8400 / 37 + 500, under the bar, shown by its button alone at depth 2.
     const auto frame0 = m.frames()[0];
     const auto shapes = shapesIn(frame0);
     ASSERT_GE(shapes.size(), 2u);
     const Shape& marker = shapes[1];
-    EXPECT_EQ(marker.records[0].moveX, 8200);
+    EXPECT_EQ(marker.records[0].moveX, 8218);
     EXPECT_EQ(marker.records[0].moveY, 7700);
     EXPECT_EQ(marker.records[0].fill0, 2);
     EXPECT_EQ(marker.records[0].line, 3);
     const auto places = placesIn(frame0);
-    EXPECT_EQ(places[2].depth, 2);
-    EXPECT_EQ(places[2].characterId, marker.id);
+    EXPECT_FALSE(std::any_of(places.begin(), places.end(), [&](const Place& p) { return p.characterId == marker.id; }));
 
     const auto buttons = buttonsOf(m);
     ASSERT_EQ(buttons.size(), 6u);
@@ -112,19 +113,21 @@ TEST_F(ExportDriver, TwoBoardsLayOutTheTimelineAndTheControls)
         EXPECT_FALSE(jump.records[i].matrix.hasScale);
         EXPECT_EQ(jump.records[i].cxform, 0);
     }
-    ASSERT_EQ(jump.actions.size(), 2u);
-    EXPECT_EQ(jump.actions[0].code, 0x81);
-    EXPECT_EQ(jump.actions[0].frame, 33);
-    EXPECT_EQ(jump.actions[1].code, 0x06);
-    EXPECT_EQ(places[3].depth, 2);
-    EXPECT_EQ(places[3].characterId, jump.id);
-    EXPECT_EQ(places[3].ratio, 0);
-    ASSERT_TRUE(places[3].matrix.has_value());
+    ASSERT_EQ(jump.actions.size(), 5u);
+    EXPECT_EQ(pushedStrings(jump.actions), (std::vector<std::string>{"stopped", "0"}));
+    EXPECT_EQ(jump.actions[2].code, 0x1D);
+    EXPECT_EQ(jump.actions[3].code, 0x81);
+    EXPECT_EQ(jump.actions[3].frame, 34);
+    EXPECT_EQ(jump.actions[4].code, 0x06);
+    EXPECT_EQ(places[2].depth, 2);
+    EXPECT_EQ(places[2].characterId, jump.id);
+    EXPECT_EQ(places[2].ratio, 0);
+    ASSERT_TRUE(places[2].matrix.has_value());
 
     const Button& seek = buttons[1];
     EXPECT_EQ(pushedStrings(seek.actions),
-              (std::vector<std::string>{"targetframe", "1", "36", "_level0", "20", "25", "420", "targetframe",
-                                        "targetframe", "35", "35", "stopped"}));
+              (std::vector<std::string>{"targetframe", "1", "37", "_level0", "20", "25", "420", "targetframe",
+                                        "targetframe", "36", "36", "stopped"}));
     std::vector<int> codes;
     std::vector<int> branches;
     for (const Action& a : seek.actions) {
@@ -149,12 +152,97 @@ TEST_F(ExportDriver, TwoBoardsLayOutTheTimelineAndTheControls)
             EXPECT_LT(p.depth, 995);
         }
 
-    // The progress marker in frame 18 of 36.
+    // The progress marker in frame 18 of 37.
     const auto marker18 = placeAtDepth(m.frames()[18], 999);
     ASSERT_TRUE(marker18.has_value());
     EXPECT_TRUE(marker18->move);
-    EXPECT_EQ(marker18->matrix->translateX, 4700);
+    EXPECT_EQ(marker18->matrix->translateX, 4586);
     EXPECT_EQ(marker18->matrix->translateY, 0);
+}
+
+// A full lecture: boards of differing lengths, each with a line drawn in its
+// first frame, so that the placement of each board's first drawing marks where it begins.
+class HundredBoards : public ExportFixture {
+protected:
+    void SetUp() override
+    {
+        for (int b = 0; b < MAX_BOARDS; ++b) {
+            addSound(*doc.audio, b, b % 4, static_cast<std::int16_t>(100 * b));
+            add(b, 0, EVENTKIND_LINESTART, EVENTPHASE_DOWN, 10, 10);
+            add(b, 0, EVENTKIND_LINE, EVENTPHASE_DOWN, 20 + b, 20);
+        }
+        doc.boardCount = MAX_BOARDS;
+        movie = exportMovie();
+        frames = movie.frames();
+    }
+
+    Movie movie;
+    std::vector<std::vector<const Tag*>> frames;
+};
+
+TEST_F(HundredBoards, NoPlacementLandsOnAnOccupiedDepthWithoutTheMoveFlag)
+{
+    std::set<int> occupied;
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        for (const Tag* t : frames[f]) {
+            if (t->code == REMOVE_OBJECT2) {
+                BitReader r(t->body);
+                occupied.erase(r.u16());
+            } else if (t->code == PLACE_OBJECT2) {
+                const Place p = readPlaceObject2(*t);
+                if (p.move) {
+                    EXPECT_TRUE(occupied.count(p.depth)) << "frame " << f << " moves empty depth " << p.depth;
+                } else {
+                    EXPECT_TRUE(occupied.insert(p.depth).second)
+                        << "frame " << f << " places on occupied depth " << p.depth;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(HundredBoards, MarkersJumpToTheirBoardsFirstFramesAndClearTheStoppedState)
+{
+    std::vector<int> firstFrames;
+    for (std::size_t f = 0; f < frames.size(); ++f)
+        if (placeAtDepth(frames[f], animation::ANIM_FIRST_DRAWING_DEPTH))
+            firstFrames.push_back(static_cast<int>(f));
+    ASSERT_EQ(firstFrames.size(), static_cast<std::size_t>(MAX_BOARDS));
+    int expected = 0;
+    for (int b = 0; b < MAX_BOARDS; ++b) {
+        EXPECT_EQ(firstFrames[static_cast<std::size_t>(b)], expected) << "board " << b;
+        expected += b % 4 + 31;
+    }
+
+    const auto buttons = buttonsOf(movie);
+    ASSERT_EQ(buttons.size(), static_cast<std::size_t>(MAX_BOARDS - 1 + 5));
+    for (int b = 1; b < MAX_BOARDS; ++b) {
+        SCOPED_TRACE(b);
+        const auto& actions = buttons[static_cast<std::size_t>(b - 1)].actions;
+        std::vector<int> codes;
+        for (const Action& a : actions)
+            codes.push_back(a.code);
+        // Push "stopped", push "0", SetVariable, GotoFrame, Play.
+        EXPECT_EQ(codes, (std::vector<int>{0x96, 0x96, 0x1D, 0x81, 0x06}));
+        EXPECT_EQ(pushedStrings(actions), (std::vector<std::string>{"stopped", "0"}));
+        ASSERT_EQ(actions.size(), 5u);
+        EXPECT_EQ(actions[3].frame, firstFrames[static_cast<std::size_t>(b)]);
+    }
+}
+
+TEST_F(HundredBoards, TheProgressMarkerStaysOnTheBarToTheLastFrame)
+{
+    // The bar runs from 500 to 500 + 8400 twips; the stop button starts at 9000.
+    int last = 0;
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        const auto place = placeAtDepth(frames[f], animation::ANIM_PROGRESS_DEPTH);
+        ASSERT_TRUE(place.has_value()) << f;
+        const int x = place->matrix->translateX;
+        EXPECT_GE(x, last) << f;
+        last = x;
+    }
+    EXPECT_LT(last, 8900);
+    EXPECT_GT(last, 8800);
 }
 
 // An encoder of our own with the movie's settings, fed the same frames.
@@ -192,7 +280,12 @@ TEST_F(ExportDriver, EveryFrameHasOneSoundBlockHoldingWhatTheEncoderGaveForIt)
     doc.boardCount = 2;
     const Movie m = exportMovie();
     ASSERT_EQ(m.withCode(HEAD).size(), 1u);
-    EXPECT_EQ(m.withCode(HEAD)[0]->body, (std::vector<std::uint8_t>{0x0a, 0x2a, 0x9d, 0x08}));
+    // 22 kHz 16-bit mono MP3, 2205 samples a frame, LatencySeek 0.
+    EXPECT_EQ(m.withCode(HEAD)[0]->body, (std::vector<std::uint8_t>{0x0a, 0x2a, 0x9d, 0x08, 0x00, 0x00}));
+    const StreamHead head = readSoundStreamHead2(*m.withCode(HEAD)[0]);
+    EXPECT_EQ(head.compression, 2);
+    EXPECT_EQ(head.sampleCount, CHUNK_SAMPLES);
+    EXPECT_EQ(head.latencySeek, 0);
     const auto frames = m.frames();
     ASSERT_EQ(frames.size(), 6u + 30 + 3);
     for (const auto& frame : frames) {

@@ -314,6 +314,32 @@ Place readPlaceObject2(const Tag& tag)
     return p;
 }
 
+StreamHead readSoundStreamHead2(const Tag& tag)
+{
+    if (tag.code != 45)
+        fail("not a SoundStreamHead2");
+    BitReader r(tag.body);
+    StreamHead h;
+    if (r.ubits(4) != 0)
+        fail("reserved bits set in SoundStreamHead2");
+    h.playbackRate = static_cast<int>(r.ubits(2));
+    h.playbackSize = static_cast<int>(r.ubits(1));
+    h.playbackType = static_cast<int>(r.ubits(1));
+    h.compression = static_cast<int>(r.ubits(4));
+    h.streamRate = static_cast<int>(r.ubits(2));
+    h.streamSize = static_cast<int>(r.ubits(1));
+    h.streamType = static_cast<int>(r.ubits(1));
+    h.sampleCount = r.u16();
+    if (h.compression == 2) {
+        if (r.atEnd())
+            fail("MP3 SoundStreamHead2 without LatencySeek");
+        h.latencySeek = r.s16();
+    }
+    if (!r.atEnd())
+        fail("bytes after SoundStreamHead2");
+    return h;
+}
+
 std::vector<Action> readActions(const std::uint8_t* data, std::size_t size, std::size_t* consumed)
 {
     BitReader r(data, size);

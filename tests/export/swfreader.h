@@ -128,6 +128,15 @@ struct Place {
 };
 Place readPlaceObject2(const Tag& tag);
 
+struct StreamHead {
+    int playbackRate = 0, playbackSize = 0, playbackType = 0, compression = 0;
+    int streamRate = 0, streamSize = 0, streamType = 0;
+    int sampleCount = 0;
+    std::optional<int> latencySeek;  // MP3 streams only
+};
+// Strict: an MP3 stream's head must end with its LatencySeek, and nothing may follow.
+StreamHead readSoundStreamHead2(const Tag& tag);
+
 struct Action {
     int code = 0;
     std::vector<std::uint8_t> payload;
