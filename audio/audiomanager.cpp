@@ -250,12 +250,12 @@ int AudioManager::getPosition() const
 }
 
 // Interface thread.
-void AudioManager::allocateAhead()
+void AudioManager::allocateAhead(int spare)
 {
     // Relaxed: this thread is the only writer of allocatedChunks, and the
     // recorded length is only compared here, nothing is read through it.
     const int highest = highestChunk.load(std::memory_order_relaxed);
-    while (highest + SPARE_CHUNKS >= allocatedChunks.load(std::memory_order_relaxed)
+    while (highest + spare >= allocatedChunks.load(std::memory_order_relaxed)
            && allocatedChunks.load(std::memory_order_relaxed) < capacity)
         allocateChunk();
 }
@@ -263,16 +263,19 @@ void AudioManager::allocateAhead()
 // Interface thread, at every tick.
 void AudioManager::serviceBuffers()
 {
-    allocateAhead();
     if (state == AUDIOSTATE_RECORD) {
+        // While one pass goes over the ring, a buffer the device fills can be
+        // handed back and filled again before the pass ends: the pass may see
+        // the whole ring delivered twice beyond the length read here.
+        allocateAhead(SPARE_CHUNKS + WAVE_BUFFER_COUNT);
         recorder->requeueDone();
-        // Buffers delivered while we requeued went back to the device too, so
-        // the ring can now deliver a whole ring's worth beyond the length read
-        // above before the next tick: make room from the length as it is now.
-        allocateAhead();
-    } else if (state == AUDIOSTATE_PLAY) {
-        player->refillDone();
+        // And a whole ring beyond the length as it is now before the next tick.
+        allocateAhead(SPARE_CHUNKS);
+        return;
     }
+    allocateAhead(SPARE_CHUNKS);
+    if (state == AUDIOSTATE_PLAY)
+        player->refillDone();
 }
 
 // Interface thread. Refused while recording: the device thread writes tags.

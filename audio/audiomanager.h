@@ -65,8 +65,8 @@ public:
 
 private:
     void allocateChunk();
-    // Keeps SPARE_CHUNKS buffers ready beyond the recorded length.
-    void allocateAhead();
+    // Keeps spare buffers ready beyond the recorded length.
+    void allocateAhead(int spare);
     // processChunk's work on raw bytes, so that loading can hand over chunks
     // straight from the archive's buffer, which need not be 2-byte aligned.
     void storeChunk(const void* samples, int index);
