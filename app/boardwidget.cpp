@@ -198,9 +198,9 @@ void BoardWidget::messageBox(const QString& text, const QString& caption)
     prompts().message(this, text, caption);
 }
 
-QString BoardWidget::saveFileName(const QString& proposedName, const QString& defaultSuffix, const QString& filter)
+QString BoardWidget::saveFileName(const QString& title, const QString& proposedName, const QString& defaultSuffix, const QString& filter)
 {
-    return prompts().saveFileName(this, QStringLiteral("Save As"), proposedName, defaultSuffix, filter);
+    return prompts().saveFileName(this, title, proposedName, defaultSuffix, filter);
 }
 
 bool BoardWidget::askYesNo(const QString& question, const QString& caption)

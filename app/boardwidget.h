@@ -49,7 +49,7 @@ public:
     DialogResult<GridOptions> gridDialog(const GridOptions& last) override;
     void messageBox(const QString& text, const QString& caption) override;
     bool askYesNo(const QString& question, const QString& caption) override;
-    QString saveFileName(const QString& proposedName, const QString& defaultSuffix, const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& proposedName, const QString& defaultSuffix, const QString& filter) override;
     void setStatusText(const QString& text) override;
     void postCloseRequest() override;
 

@@ -92,7 +92,7 @@ public:
     DialogResult<GridOptions> gridDialog(const GridOptions& o) override { return {true, o}; }
     void messageBox(const QString&, const QString&) override {}
     bool askYesNo(const QString&, const QString&) override { return false; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&, const QString&) override { return {}; }
     void setStatusText(const QString& text) override { status = text; }
     void postCloseRequest() override {}
     QString status;

@@ -1,6 +1,7 @@
 #include "audio/audiomanager.h"
 #include "cli/commands.h"
 #include "cli/openlecture.h"
+#include "cli/optionvalues.h"
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
 #include "view/boardrenderer.h"
@@ -8,7 +9,6 @@
 #include "view/imagecanvas.h"
 
 #include <QImage>
-#include <QRegularExpression>
 
 namespace mirvane::cli {
 
@@ -16,13 +16,6 @@ namespace {
 
 // Big enough for any screen, small enough that the image always fits in memory.
 constexpr int MAX_SIDE = 16384;
-
-bool parseInt(const QString& text, int* value)
-{
-    bool ok = false;
-    *value = text.toInt(&ok);
-    return ok;
-}
 
 }  // namespace
 
@@ -48,15 +41,9 @@ int runRender(const QStringList& args)
                     return usageError(QStringLiteral("--frame takes a frame number from 0, not '%1'").arg(value));
                 frameGiven = true;
             } else {
-                static const QRegularExpression form(QStringLiteral("^([0-9]+)x([0-9]+)$"));
-                const QRegularExpressionMatch m = form.match(value);
-                int w = 0;
-                int h = 0;
-                if (!m.hasMatch() || !parseInt(m.captured(1), &w) || !parseInt(m.captured(2), &h) || w < 1 ||
-                    h < 1 || w > MAX_SIDE || h > MAX_SIDE)
+                if (!parseSize(value, MAX_SIDE, &size))
                     return usageError(
                         QStringLiteral("--size takes WxH, each from 1 to %1, not '%2'").arg(MAX_SIDE).arg(value));
-                size = QSize(w, h);
             }
         } else if (a.startsWith(QLatin1String("--"))) {
             return usageError(QStringLiteral("unknown option '%1'").arg(a));

@@ -3,6 +3,7 @@
 #include "audio/audiomanager.h"
 #include "export/animation.h"
 #include "export/exportlimits.h"
+#include "export/movietimeline.h"
 #include "model/scribbledoc.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@ bool exportBusy = false;
 
 namespace {
 
-constexpr int GAP_FRAMES = 30;
 constexpr int MOVIE_WIDTH_PX = 500;
 // Outside the picture: moving the arrow there hides it.
 constexpr int HIDDEN_POINTER = 5000;
@@ -109,22 +109,17 @@ void exportEvent(CScribbleDoc& doc, const Board& events, int i, int frame)
 
 bool startExport(CScribbleDoc& doc, const QString& path, int kind, QString* error)
 {
-    std::vector<int> lengths(static_cast<std::size_t>(doc.boardCount));
-    for (int i = 0; i < doc.boardCount; ++i) {
-        doc.audio->selectBoard(i);
-        lengths[static_cast<std::size_t>(i)] = doc.audio->boardChunkCount();
-    }
-    const QString problem = exportLimitProblem(doc, lengths);
+    const MovieTimeline timeline = movieTimeline(doc);
+    const QString problem = exportLimitProblem(doc, timeline.chunkCounts());
     if (!problem.isEmpty()) {
-        doc.audio->selectBoard(0);
         if (error)
             *error = problem;
         return false;
     }
     doc.exportKind = kind;
-    // A board takes its chunks and one frame past them; all but the last are followed by the gap.
+    std::vector<int> lengths(static_cast<std::size_t>(doc.boardCount));
     for (int i = 0; i < doc.boardCount; ++i)
-        lengths[static_cast<std::size_t>(i)] += i == doc.boardCount - 1 ? 1 : 1 + GAP_FRAMES;
+        lengths[static_cast<std::size_t>(i)] = timeline.segmentFrames(i);
     g_exportError.clear();
     try {
         animation::anim_begin(path, kind, doc.boardCount, lengths, BOARD_WIDTH, BOARD_HEIGHT, MOVIE_WIDTH_PX);
@@ -185,7 +180,7 @@ void step(CScribbleDoc& doc)
         }
         doc.exportBoard = b + 1;
         doc.audio->selectBoard(b + 1);
-        doc.exportFrameBase += p + GAP_FRAMES;
+        doc.exportFrameBase += p + MOVIE_GAP_FRAMES;
         animation::anim_end_board(doc.exportFrameBase - 1);
         doc.exportFrame = 0;
         doc.exportEventIndex = 0;

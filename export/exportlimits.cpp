@@ -1,5 +1,6 @@
 #include "export/exportlimits.h"
 
+#include "export/movietimeline.h"
 #include "export/swf/swfmovie.h"
 #include "model/scribbledoc.h"
 
@@ -8,8 +9,6 @@
 namespace mirvane {
 
 namespace {
-
-constexpr int GAP_FRAMES = 30;
 
 bool opensShape(const Event& e)
 {
@@ -46,19 +45,9 @@ DrawingBound drawingBound(const Board& board)
     return bound;
 }
 
-long long movieFrames(std::span<const int> boardLengths)
-{
-    long long frames = 0;
-    for (int n : boardLengths)
-        frames += n + 1;
-    if (!boardLengths.empty())
-        frames += GAP_FRAMES * static_cast<long long>(boardLengths.size() - 1);
-    return frames;
-}
-
 QString exportLimitProblem(const CScribbleDoc& doc, std::span<const int> boardLengths)
 {
-    const long long frames = movieFrames(boardLengths);
+    const long long frames = MovieTimeline({boardLengths.begin(), boardLengths.end()}).totalFrames();
     if (frames > swf::SWF_MAX_FRAMES)
         return QStringLiteral(
                    "This lecture is too long for a Flash movie: it would have %1 frames, and a movie can hold "

@@ -22,9 +22,6 @@ struct DrawingBound {
 };
 DrawingBound drawingBound(const Board& board);
 
-// Movie frames for boards of these lengths, with the pauses between them.
-long long movieFrames(std::span<const int> boardLengths);
-
 // Empty when the lecture with these board lengths fits in one movie;
 // otherwise the message for the user.
 QString exportLimitProblem(const CScribbleDoc& doc, std::span<const int> boardLengths);

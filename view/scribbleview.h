@@ -13,9 +13,12 @@
 // export command and its slices).
 
 #include "model/boardwindow.h"
+#include "export/exportjob.h"
 #include "view/boardrenderer.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace mirvane {
 
@@ -130,7 +133,7 @@ private:
     void scroll(int key);
 
     // The movie export (viewexport.cpp).
-    void exportMovie();
+    void exportLecture(ExportFormat format);
     void cancelExport();
     void exportEnded();
     void runExportSlice();
@@ -142,6 +145,7 @@ private:
     BoardRenderer renderer_;
     bool initialised_ = false;
     bool captured_ = false;
+    std::unique_ptr<ExportJob> exportJob_;  // while the lecture is exported from this window
 };
 
 }  // namespace mirvane

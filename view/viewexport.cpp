@@ -4,8 +4,8 @@
 #include "view/scribbleview.h"
 
 #include "audio/audiomanager.h"
-#include "export/animation.h"
 #include "export/exportdriver.h"
+#include "export/exportjob.h"
 #include "model/scribbledoc.h"
 #include "view/applicationname.h"
 #include "view/commandids.h"
@@ -21,19 +21,22 @@ constexpr std::int64_t SLICE_MS = 75;
 
 }  // namespace
 
-void CScribbleView::exportMovie()
+void CScribbleView::exportLecture(ExportFormat format)
 {
-    // Only one movie at a time, and never over a running transport.
-    if (doc_.transportState != DOCSTATE_STOP || animation::_anim_active)
+    // One export at a time, and never over a running transport.
+    if (doc_.transportState != DOCSTATE_STOP || exportJob_)
         return;
     handleKey(KEY_S);
-    const QString path = host_.saveFileName(proposedExportName(doc_.path), QStringLiteral("swf"),
-                                            QStringLiteral("Macromedia Flash Files (*.swf);;All Files (*.*)"));
+    const ExportFormatInfo& info = exportFormatInfo(format);
+    const QString path = host_.saveFileName(QString::fromUtf8(info.dialogTitle), proposedExportName(doc_.path),
+                                            QString::fromLatin1(info.option), QString::fromUtf8(info.filter));
     if (path.isEmpty())
         return;
     QString error;
-    if (!startExport(doc_, path, EXPORT_SWF, &error)) {
-        host_.messageBox(error, APPLICATION_NAME);
+    exportJob_ = startExportJob(doc_, path, format, ExportOptions{}, &error);
+    if (!exportJob_) {
+        if (!error.isEmpty())
+            host_.messageBox(error, APPLICATION_NAME);
         return;
     }
     doc_.transportState = DOCSTATE_EXPORT;
@@ -41,24 +44,29 @@ void CScribbleView::exportMovie()
 
 void CScribbleView::cancelExport()
 {
-    if (animation::_anim_active)
-        animation::anim_cancel();
+    if (exportJob_)
+        exportJob_->cancel();
+    exportJob_.reset();
 }
 
 void CScribbleView::runExportSlice()
 {
     const std::int64_t start = clock_.nowMilliseconds();
     for (;;) {
-        if (!animation::_anim_active) {
+        if (!exportJob_) {
+            exportEnded();
+            return;
+        }
+        host_.setStatusText(exportProgressLine(doc_.exportBoard, doc_.exportFrame));
+        if (!exportJob_->step()) {
+            const QString error = exportJob_->takeError();
+            exportJob_.reset();
             // Stopped before the message, so that ticks during its modal loop find no export.
             exportEnded();
-            const QString error = takeExportError();
             if (!error.isEmpty())
                 host_.messageBox(error, APPLICATION_NAME);
             return;
         }
-        host_.setStatusText(exportProgressLine(doc_.exportBoard, doc_.exportFrame));
-        exportStep(doc_);
         if (clock_.nowMilliseconds() - start >= SLICE_MS)
             return;
     }

@@ -33,7 +33,7 @@ public:
     virtual bool askYesNo(const QString& question, const QString& caption) = 0;
     // A modal save-file dialog that asks before overwriting a file; filter in
     // Qt's "Name (*.ext);;Other (*)" form. Empty when cancelled.
-    virtual QString saveFileName(const QString& proposedName, const QString& defaultSuffix,
+    virtual QString saveFileName(const QString& title, const QString& proposedName, const QString& defaultSuffix,
                                  const QString& filter) = 0;
     // The first pane of the main window's status bar.
     virtual void setStatusText(const QString& text) = 0;

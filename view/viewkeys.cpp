@@ -202,7 +202,7 @@ bool CScribbleView::onCommand(int id)
     }
     switch (id) {
     case CMD_EXPORT_SWF:
-        exportMovie();
+        exportLecture(ExportFormat::Swf);
         return true;
     case CMD_TOGGLE_ZOOM:
         toggleZoom();

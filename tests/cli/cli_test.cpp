@@ -122,6 +122,10 @@ TEST(Cli, ExitCodesSeparateUsageErrorsFromBadInput)
         {{"export", dir.filePath("none.lec"), dir.filePath("a.swf")}, 2, "Could not open"},
         {{"export", bad.fileName(), dir.filePath("a.swf")}, 2, "damaged"},
         {{"export", MIRVANE_SAMPLE, dir.filePath("no/such/dir/a.swf")}, 2, "Could not write"},
+        {{"export", MIRVANE_SAMPLE, dir.filePath("a.bin")}, 1, "cannot tell the format from the name"},
+        {{"export", "--format", "gif", MIRVANE_SAMPLE, dir.filePath("a.swf")}, 1, "--format takes swf"},
+        {{"export", "--jobs", "0", MIRVANE_SAMPLE, dir.filePath("a.swf")}, 1, "--jobs takes a number"},
+        {{"export", MIRVANE_SAMPLE, dir.filePath("a.swf"), "--size"}, 1, "--size needs a value"},
         {{"record", dir.filePath("r.lec")}, 1, "needs --seconds"},
         {{"record", "--seconds", "2"}, 1, "needs an output file"},
         {{"record", dir.filePath("r.lec"), "--seconds"}, 1, "needs a number"},
@@ -180,7 +184,7 @@ TEST(Cli, ExportNeverWritesTheMovieOverItsLecture)
     }();
     const CliRun r = cli({"export", lecture, dir.filePath("./talk.lec")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("will not write the movie over the lecture")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("will not write the export over the lecture")) << r.err.toStdString();
     QFile after(lecture);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);

@@ -143,9 +143,9 @@ public:
         statusAtQuestion = status;
         return yes;
     }
-    QString saveFileName(const QString& proposedName, const QString& defaultSuffix, const QString& filter) override
+    QString saveFileName(const QString& title, const QString& proposedName, const QString& defaultSuffix, const QString& filter) override
     {
-        saveDialogs.push_back({proposedName, defaultSuffix, filter});
+        saveDialogs.push_back({proposedName, defaultSuffix, filter, title});
         return saveAnswer;
     }
     void setStatusText(const QString& text) override
@@ -163,7 +163,7 @@ public:
     QString title;
     QString status;
     std::vector<QString> statusHistory;
-    std::vector<std::array<QString, 3>> saveDialogs;  // proposed name, suffix, filter
+    std::vector<std::array<QString, 4>> saveDialogs;  // proposed name, suffix, filter, title
     QString saveAnswer;                                // empty: the dialog is cancelled
     int repaints = 0;
     bool captured = false;

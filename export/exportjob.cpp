@@ -1,0 +1,56 @@
+#include "export/exportjob.h"
+
+#include "export/swfexportjob.h"
+
+#include <QFileInfo>
+
+#include <array>
+
+namespace mirvane {
+
+namespace {
+
+constexpr std::array FORMATS = {
+    ExportFormatInfo{ExportFormat::Swf, "swf", "SWF", "Export as Flash Movie",
+                     "Macromedia Flash Files (*.swf);;All Files (*.*)"},
+};
+
+}  // namespace
+
+std::span<const ExportFormatInfo> exportFormats()
+{
+    return FORMATS;
+}
+
+const ExportFormatInfo& exportFormatInfo(ExportFormat format)
+{
+    for (const ExportFormatInfo& info : FORMATS)
+        if (info.format == format)
+            return info;
+    return FORMATS.front();
+}
+
+std::optional<ExportFormat> exportFormatForOption(const QString& option)
+{
+    for (const ExportFormatInfo& info : FORMATS)
+        if (option.compare(QLatin1String(info.option), Qt::CaseInsensitive) == 0)
+            return info.format;
+    return std::nullopt;
+}
+
+std::optional<ExportFormat> exportFormatForPath(const QString& path)
+{
+    return exportFormatForOption(QFileInfo(path).suffix());
+}
+
+std::unique_ptr<ExportJob> startExportJob(CScribbleDoc& doc, const QString& path, ExportFormat format,
+                                          const ExportOptions& /*options*/, QString* error)
+{
+    switch (format) {
+    case ExportFormat::Swf:
+        return startSwfExport(doc, path, error);
+    }
+    return nullptr;
+}
+
+}  // namespace mirvane
