@@ -123,10 +123,13 @@ void anim_audio(int frame, const std::int16_t* samples)
     _anim_samples = samples;
 }
 
-void anim_end_board(int /*frame*/)
+void anim_end_board(int frame)
 {
     EXPORT_CHECK(_anim_active);
+    // The board's last picture stays through the pause: the frame being built
+    // and the pause go out before the removals.
     anim_emit_frame();
+    anim_advance_to(frame);
     while (_anim_next_depth > ANIM_FIRST_DRAWING_DEPTH) {
         _anim_next_depth -= 1;
         _anim_movie->add(removeObject2Tag(static_cast<std::uint16_t>(_anim_next_depth)));

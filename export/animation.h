@@ -76,6 +76,8 @@ void anim_circle(int frame, int cx, int cy, int r, int color, int width);
 void anim_erase(int frame, int x1, int y1, int x2, int y2);
 // A missing or empty picture, or one that cannot be encoded, draws nothing.
 void anim_image(int frame, const QImage* picture, int x, int y, int w, int h);
+// Emits the frame being built and the frames up to `frame`, the next board's
+// first, in which the finished board's shapes are removed.
 void anim_end_board(int frame);
 // Discards the movie; no file is written.
 void anim_cancel();
