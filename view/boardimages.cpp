@@ -98,6 +98,40 @@ QString writeFailure(const QString& path, const QString& reason)
     return QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
+// A board without pictures holds a few pen colours: with a palette it is the
+// same picture, smaller and many times quicker to encode.
+QImage withPaletteWhenItFits(const QImage& image)
+{
+    if (image.format() != QImage::Format_RGB32)
+        return image;
+    QImage indexed(image.size(), QImage::Format_Indexed8);
+    if (indexed.isNull())
+        return image;
+    QList<QRgb> colours;
+    QRgb last = 0;
+    uchar lastIndex = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* out = indexed.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            if (colours.isEmpty() || in[x] != last) {
+                qsizetype i = colours.indexOf(in[x]);
+                if (i < 0) {
+                    if (colours.size() == 256)
+                        return image;
+                    colours.append(in[x]);
+                    i = colours.size() - 1;
+                }
+                last = in[x];
+                lastIndex = static_cast<uchar>(i);
+            }
+            out[x] = lastIndex;
+        }
+    }
+    indexed.setColorTable(colours);
+    return indexed;
+}
+
 // Written beside the target and renamed over it, so that a failure leaves no half file.
 bool savePng(const QImage& image, const QString& path, QString* error)
 {
@@ -107,7 +141,7 @@ bool savePng(const QImage& image, const QString& path, QString* error)
         return false;
     }
     QImageWriter writer(&file, "png");
-    if (!writer.write(image)) {
+    if (!writer.write(withPaletteWhenItFits(image))) {
         *error = writeFailure(path, writer.errorString());
         file.cancelWriting();
         return false;
