@@ -18,6 +18,8 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <cstring>
+
 namespace mirvane {
 
 namespace {
@@ -102,27 +104,34 @@ QString writeFailure(const QString& path, const QString& reason)
 // same picture, smaller and many times quicker to encode.
 QImage withPaletteWhenItFits(const QImage& image)
 {
-    if (image.format() != QImage::Format_RGB32)
+    if (image.format() != QImage::Format_RGB32 || image.isNull())
         return image;
     QImage indexed(image.size(), QImage::Format_Indexed8);
     if (indexed.isNull())
         return image;
-    QList<QRgb> colours;
-    QRgb last = 0;
+    QRgb last = *reinterpret_cast<const QRgb*>(image.constScanLine(0));
+    QList<QRgb> colours{last};
     uchar lastIndex = 0;
+    const auto rowBytes = static_cast<std::size_t>(image.width()) * sizeof(QRgb);
     for (int y = 0; y < image.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         uchar* out = indexed.scanLine(y);
+        // Most rows of a board repeat the one above: blank paper.
+        if (y > 0 && std::memcmp(in, image.constScanLine(y - 1), rowBytes) == 0) {
+            std::memcpy(out, indexed.constScanLine(y - 1), static_cast<std::size_t>(image.width()));
+            continue;
+        }
         for (int x = 0; x < image.width(); ++x) {
-            if (colours.isEmpty() || in[x] != last) {
-                qsizetype i = colours.indexOf(in[x]);
+            const QRgb pixel = in[x];
+            if (pixel != last) {
+                qsizetype i = colours.indexOf(pixel);
                 if (i < 0) {
                     if (colours.size() == 256)
                         return image;
-                    colours.append(in[x]);
+                    colours.append(pixel);
                     i = colours.size() - 1;
                 }
-                last = in[x];
+                last = pixel;
                 lastIndex = static_cast<uchar>(i);
             }
             out[x] = lastIndex;
