@@ -33,7 +33,6 @@ constexpr int ANIM_STRIP_HEIGHT = 300;     // twips under the board for the cont
 constexpr int ANIM_FIRST_DRAWING_DEPTH = 1000;
 constexpr int ANIM_POINTER_DEPTH = 60000;
 constexpr int ANIM_PROGRESS_DEPTH = 999;
-constexpr int ANIM_BLOCK_BYTES = 10000;    // one frame's sound block at most
 constexpr int ANIM_SILENCE_SAMPLES = 22050;
 
 // Styles of a standard shape (1-based): two fills, then a thin and a thick
@@ -94,6 +93,7 @@ void progress_move();
 void sound_head();
 void sound_encoder_setup();
 void sound_block();
+void sound_finish();  // after the last frame: the blocks still open
 void sound_encoder_close();
 
 }  // namespace mirvane::animation

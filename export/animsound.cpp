@@ -1,15 +1,17 @@
 // The movie's sound: a streaming MP3 head in the first frame and one block per
-// frame, encoded by LAME from the frame's 2205 samples.
+// frame. LAME's output is cut into whole frames, and each frame's block is
+// put into the movie once the frames it must hold are known, which is a frame
+// or so after the frame itself was written.
 
 #include "export/animation.h"
 
 #include "audio/audioconstants.h"
 #include "export/exportcheck.h"
+#include "export/mp3blocks.h"
+#include "export/mp3encoder.h"
 #include "export/swf/swfmovie.h"
 
-#include <lame/lame.h>
-
-#include <cstdarg>
+#include <memory>
 
 namespace mirvane::animation {
 
@@ -17,10 +19,26 @@ using namespace swf;
 
 namespace {
 
-// Reused for every frame; the movie keeps its own copy of each block.
-std::uint8_t g_block[ANIM_BLOCK_BYTES];
+std::unique_ptr<Mp3Encoder> g_encoder;
+std::unique_ptr<Mp3BlockCutter> g_cutter;
+// Where each frame's block goes, as an offset into the movie without the
+// blocks put in since; g_inserted counts their bytes.
+std::vector<std::size_t> g_slots;
+std::size_t g_inserted = 0;
+std::vector<std::uint8_t> g_encoded;  // reused for every frame
+std::vector<std::uint8_t> g_body;
 
-void ignoreMessage(const char*, va_list) {}
+void insertReadyBlocks(bool movieEnded)
+{
+    while (static_cast<std::size_t>(g_cutter->nextBlock()) < g_slots.size()) {
+        const auto k = static_cast<std::size_t>(g_cutter->nextBlock());
+        if (!g_cutter->cutNext(&g_body, movieEnded && k + 1 == g_slots.size()))
+            return;
+        const std::size_t before = _anim_movie->tagBytes();
+        _anim_movie->insert(g_slots[k] + g_inserted, TAG_SOUND_STREAM_BLOCK, g_body.data(), g_body.size());
+        g_inserted += _anim_movie->tagBytes() - before;
+    }
+}
 
 }  // namespace
 
@@ -35,46 +53,47 @@ void sound_head()
     head.streamSize = 1;
     head.streamType = 0;
     head.sampleCount = CHUNK_SAMPLES;
+    // The first block's SeekSamples: the stream's latency.
+    head.latencySeek = static_cast<std::int16_t>(g_cutter->latency());
     _anim_movie->add(soundStreamHead2Tag(head));
 }
 
 void sound_encoder_setup()
 {
-    _lame_globalflags = lame_init();
-    EXPORT_CHECK(_lame_globalflags != NULL);
-    // Two channels in, mono out: each frame's samples go in as left and right.
-    lame_set_num_channels(_lame_globalflags, 2);
-    lame_set_in_samplerate(_lame_globalflags, 22050);
-    lame_set_brate(_lame_globalflags, 32);
-    lame_set_mode(_lame_globalflags, MONO);
-    lame_set_VBR(_lame_globalflags, vbr_off);
-    lame_set_quality(_lame_globalflags, 5);
-    lame_set_bWriteVbrTag(_lame_globalflags, 0);
-    lame_set_errorf(_lame_globalflags, ignoreMessage);
-    lame_set_debugf(_lame_globalflags, ignoreMessage);
-    lame_set_msgf(_lame_globalflags, ignoreMessage);
-    const int ret_code = lame_init_params(_lame_globalflags);
-    EXPORT_CHECK(ret_code >= 0);
-    EXPORT_CHECK(lame_get_VBR(_lame_globalflags) == vbr_off);
+    g_encoder = std::make_unique<Mp3Encoder>();
+    _lame_globalflags = g_encoder->handle();
+    g_cutter = std::make_unique<Mp3BlockCutter>(CHUNK_SAMPLES, g_encoder->latency());
+    g_slots.clear();
+    g_inserted = 0;
 }
 
 void sound_block()
 {
-    g_block[0] = static_cast<std::uint8_t>(CHUNK_SAMPLES & 0xff);  // SampleCount
-    g_block[1] = static_cast<std::uint8_t>(CHUNK_SAMPLES >> 8);
-    g_block[2] = 0;  // SeekSamples
-    g_block[3] = 0;
-    const int bytes_converted = lame_encode_buffer(_lame_globalflags, _anim_samples, _anim_samples, CHUNK_SAMPLES,
-                                                   g_block + 4, ANIM_BLOCK_BYTES - 4);
-    EXPORT_CHECK(bytes_converted >= 0);
-    _anim_movie->add(TAG_SOUND_STREAM_BLOCK, g_block, static_cast<std::size_t>(bytes_converted) + 4);
+    g_slots.push_back(_anim_movie->tagBytes() - g_inserted);
+    g_encoded.clear();
+    g_encoder->encode(_anim_samples, CHUNK_SAMPLES, g_encoded);
+    g_cutter->append(g_encoded.data(), g_encoded.size());
+    insertReadyBlocks(false);
+}
+
+void sound_finish()
+{
+    g_encoded.clear();
+    g_encoder->flush(g_encoded);
+    g_cutter->append(g_encoded.data(), g_encoded.size());
+    g_cutter->finish();
+    insertReadyBlocks(true);
+    EXPORT_CHECK(static_cast<std::size_t>(g_cutter->nextBlock()) == g_slots.size());
 }
 
 void sound_encoder_close()
 {
-    if (_lame_globalflags)
-        lame_close(_lame_globalflags);
+    g_encoder.reset();
+    g_cutter.reset();
     _lame_globalflags = nullptr;
+    g_slots = {};
+    g_encoded = {};
+    g_body = {};
 }
 
 }  // namespace mirvane::animation

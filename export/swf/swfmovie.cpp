@@ -14,7 +14,7 @@ constexpr std::size_t END_TAG_BYTES = 2;
 
 }  // namespace
 
-void SwfMovie::add(std::uint16_t code, const std::uint8_t* body, std::size_t length)
+std::vector<std::uint8_t> SwfMovie::tagHeader(std::uint16_t code, std::size_t length)
 {
     BitWriter header;
     if (length < LONG_TAG_MARK) {
@@ -23,11 +23,23 @@ void SwfMovie::add(std::uint16_t code, const std::uint8_t* body, std::size_t len
         header.writeU16(static_cast<std::uint16_t>(code << 6 | LONG_TAG_MARK));
         header.writeU32(static_cast<std::uint32_t>(length));
     }
-    const std::vector<std::uint8_t>& h = header.bytes();
+    return header.bytes();
+}
+
+void SwfMovie::add(std::uint16_t code, const std::uint8_t* body, std::size_t length)
+{
+    const std::vector<std::uint8_t> h = tagHeader(code, length);
     tags_.insert(tags_.end(), h.begin(), h.end());
     tags_.insert(tags_.end(), body, body + length);
     if (code == TAG_SHOW_FRAME)
         ++frames_;
+}
+
+void SwfMovie::insert(std::size_t at, std::uint16_t code, const std::uint8_t* body, std::size_t length)
+{
+    std::vector<std::uint8_t> tag = tagHeader(code, length);
+    tag.insert(tag.end(), body, body + length);
+    tags_.insert(tags_.begin() + static_cast<std::ptrdiff_t>(at), tag.begin(), tag.end());
 }
 
 std::uint16_t SwfMovie::takeCharacterId()

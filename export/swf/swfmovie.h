@@ -21,6 +21,9 @@ public:
     // Appended after all earlier tags; a ShowFrame counts a frame.
     void add(const SwfTag& tag) { add(tag.code, tag.body.data(), tag.body.size()); }
     void add(std::uint16_t code, const std::uint8_t* body, std::size_t length);
+    // A tag that is only complete later, put in at a byte offset of the tags
+    // (a tagBytes() taken earlier, at a tag boundary); it must not be a ShowFrame.
+    void insert(std::size_t at, std::uint16_t code, const std::uint8_t* body, std::size_t length);
 
     // Ids are 1, 2, 3, ... in the order shapes, buttons and bitmaps are made.
     std::uint16_t takeCharacterId();
@@ -36,6 +39,7 @@ public:
     std::vector<std::uint8_t> fileBytes(int width, int height, double rate) const;
 
 private:
+    static std::vector<std::uint8_t> tagHeader(std::uint16_t code, std::size_t length);
     std::vector<std::uint8_t> header(int width, int height, double rate) const;
 
     std::vector<std::uint8_t> tags_;
