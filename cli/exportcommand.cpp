@@ -27,8 +27,18 @@ void drawBar(int percent)
 
 }  // namespace
 
-int runExport(const QStringList& args)
+int runExport(const QStringList& options)
 {
+    QStringList args = options;
+    // --jobs N: threads for the sound, 1 for one encoder on this thread; every core by default.
+    if (const qsizetype at = args.indexOf(QStringLiteral("--jobs")); at >= 0) {
+        bool ok = false;
+        const int jobs = at + 1 < args.size() ? args[at + 1].toInt(&ok) : 0;
+        if (!ok || jobs < 1 || jobs > 256)
+            return usageError(QStringLiteral("--jobs takes a number from 1 to 256"));
+        animation::_anim_jobs = jobs;
+        args.remove(at, 2);
+    }
     for (const QString& a : args)
         if (a.startsWith(QLatin1String("--")))
             return usageError(QStringLiteral("unknown option '%1'").arg(a));

@@ -2,6 +2,7 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <limits>
 
 namespace mirvane::swf {
@@ -35,11 +36,32 @@ void SwfMovie::add(std::uint16_t code, const std::uint8_t* body, std::size_t len
         ++frames_;
 }
 
-void SwfMovie::insert(std::size_t at, std::uint16_t code, const std::uint8_t* body, std::size_t length)
+void SwfMovie::insert(const std::vector<Insertion>& tags)
 {
-    std::vector<std::uint8_t> tag = tagHeader(code, length);
-    tag.insert(tag.end(), body, body + length);
-    tags_.insert(tags_.begin() + static_cast<std::ptrdiff_t>(at), tag.begin(), tag.end());
+    if (tags.empty())
+        return;
+    std::vector<std::vector<std::uint8_t>> headers;
+    std::size_t added = 0;
+    for (const Insertion& t : tags) {
+        headers.push_back(tagHeader(t.code, t.length));
+        added += headers.back().size() + t.length;
+    }
+    // From the back: each stretch of old tags moves once, as far as the tags before it push it.
+    std::size_t end = tags_.size();
+    tags_.resize(end + added);
+    std::size_t to = tags_.size();
+    for (std::size_t i = tags.size(); i-- > 0;) {
+        const Insertion& t = tags[i];
+        const auto first = tags_.begin() + static_cast<std::ptrdiff_t>(t.at);
+        std::move_backward(first, tags_.begin() + static_cast<std::ptrdiff_t>(end),
+                           tags_.begin() + static_cast<std::ptrdiff_t>(to));
+        to -= end - t.at;
+        to -= t.length;
+        std::copy(t.body, t.body + t.length, tags_.begin() + static_cast<std::ptrdiff_t>(to));
+        to -= headers[i].size();
+        std::copy(headers[i].begin(), headers[i].end(), tags_.begin() + static_cast<std::ptrdiff_t>(to));
+        end = t.at;
+    }
 }
 
 std::uint16_t SwfMovie::takeCharacterId()

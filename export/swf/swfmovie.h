@@ -21,9 +21,16 @@ public:
     // Appended after all earlier tags; a ShowFrame counts a frame.
     void add(const SwfTag& tag) { add(tag.code, tag.body.data(), tag.body.size()); }
     void add(std::uint16_t code, const std::uint8_t* body, std::size_t length);
-    // A tag that is only complete later, put in at a byte offset of the tags
-    // (a tagBytes() taken earlier, at a tag boundary); it must not be a ShowFrame.
-    void insert(std::size_t at, std::uint16_t code, const std::uint8_t* body, std::size_t length);
+    // Tags that are only complete later, each put in at a byte offset of the
+    // tags as they stand (a tagBytes() taken earlier, at a tag boundary), in
+    // one pass; offsets ascending, and no ShowFrame among them.
+    struct Insertion {
+        std::size_t at;
+        std::uint16_t code;
+        const std::uint8_t* body;
+        std::size_t length;
+    };
+    void insert(const std::vector<Insertion>& tags);
 
     // Ids are 1, 2, 3, ... in the order shapes, buttons and bitmaps are made.
     std::uint16_t takeCharacterId();

@@ -192,8 +192,8 @@ TEST(SwfMovie, AnInsertedTagLandsAtItsPlaceAndTheFileStaysWhole)
     const std::size_t second = movie.tagBytes();
     movie.add(TAG_DO_ACTION, body, 1);
     movie.add(showFrameTag());
-    movie.insert(second, TAG_SOUND_STREAM_BLOCK, body, 70);
-    movie.insert(first, TAG_SOUND_STREAM_BLOCK, body, 3);
+    movie.insert({{first, TAG_SOUND_STREAM_BLOCK, body, 3}, {second, TAG_SOUND_STREAM_BLOCK, body, 70}});
+    movie.insert({});
     const auto m = mirvane::test::readMovie(movie.fileBytes(10000, 7800, 10));
     EXPECT_EQ(m.frameCount, 2);
     std::vector<int> codes;
