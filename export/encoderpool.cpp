@@ -10,9 +10,12 @@ namespace mirvane {
 
 namespace {
 
-// About ten minutes of sound may wait for the encoders: enough for the
-// interface thread to run a board or two ahead of them.
-constexpr std::size_t MAX_BACKLOG = 22050 * 600;
+// A quarter of an hour of sound (40 MB) may wait for the encoders: enough
+// for the interface thread to run a board or two ahead of them, so that they
+// all work on a lecture of many boards.
+constexpr std::size_t MAX_BACKLOG = 22050 * 900;
+// What a worker takes at a time: a second of sound.
+constexpr std::size_t BATCH = 22050;
 
 }  // namespace
 
@@ -57,8 +60,7 @@ void EncoderPool::feed(const std::int16_t* samples, std::size_t count)
         std::unique_lock lock(mutex_);
         progress_.wait(lock, [&] { return backlog_ <= MAX_BACKLOG; });
         EXPORT_CHECK(!segments_.empty() && !segments_.back()->closed);
-        std::vector<std::int16_t>& input = segments_.back()->input;
-        input.insert(input.end(), samples, samples + count);
+        segments_.back()->input.emplace_back(samples, samples + count);
         backlog_ += count;
     }
     work_.notify_all();
@@ -128,7 +130,10 @@ void EncoderPool::encode(Segment& s, std::unique_lock<std::mutex>& lock)
             return;
         if (s.input.empty())
             break;  // closed and all of it encoded
-        input.swap(s.input);
+        while (!s.input.empty() && input.size() < BATCH) {
+            input.insert(input.end(), s.input.front().begin(), s.input.front().end());
+            s.input.pop_front();
+        }
         lock.unlock();
         encoder.encode(input.data(), static_cast<int>(input.size()), output);
         const std::size_t n = input.size();

@@ -38,7 +38,7 @@ public:
 
 private:
     struct Segment {
-        std::vector<std::int16_t> input;  // fed, not yet handed to the encoder
+        std::deque<std::vector<std::int16_t>> input;  // fed, not yet handed to the encoder
         std::vector<std::uint8_t> output;
         long long keep = -1;
         bool closed = false;

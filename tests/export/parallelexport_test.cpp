@@ -115,6 +115,39 @@ double correlation(const std::vector<std::int16_t>& a, const std::vector<std::in
     return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
+// Where the segments begin does not depend on how many threads encode them.
+TEST_F(ParallelExport, AnyNumberOfJobsAboveOneGivesTheSameMovieAndOneJobTheSerialOne)
+{
+    makeLecture();
+    const auto two = exportWith(2, dir.filePath("two.swf"));
+    const auto eight = exportWith(8, dir.filePath("eight.swf"));
+    EXPECT_TRUE(two == eight);
+    const auto one = exportWith(1, dir.filePath("one.swf"));
+    EXPECT_FALSE(one == two);
+    EXPECT_TRUE(one == exportWith(1, dir.filePath("again.swf")));
+}
+
+// Escape in the middle of a board: the workers stop and are waited for, no
+// file is written, and the next export runs as usual.
+TEST_F(ParallelExport, CancellingStopsTheEncodersAndLeavesNoMovie)
+{
+    makeLecture();
+    animation::_anim_jobs = 3;
+    ASSERT_TRUE(start());
+    for (int i = 0; i < 60; ++i)
+        exportStep(doc);
+    ASSERT_TRUE(animation::_anim_active);
+    const auto before = std::chrono::steady_clock::now();
+    animation::anim_cancel();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));  // against a hang only
+    EXPECT_FALSE(animation::_anim_active);
+    EXPECT_FALSE(QFile::exists(path()));
+    const Movie m = exportMovie();
+    EXPECT_EQ(m.withCode(19).size(), m.frameCount);
+}
+
+// Last in the file: under ThreadSanitizer, a child process started from a
+// threaded test confuses what the tests after it report.
 // Both movies read whole by our reader, blocks included, and the same but for
 // the blocks; the sound as ffmpeg decodes it is the serial one at every
 // board's start: the best match lies within a frame, in fact within samples.
@@ -154,37 +187,6 @@ TEST_F(ParallelExport, SoundMatchesTheOneJobMovieAtEveryBoardsStart)
         EXPECT_GT(best, 0.95);
         EXPECT_LE(std::abs(bestLag), 2);
     }
-}
-
-// Where the segments begin does not depend on how many threads encode them.
-TEST_F(ParallelExport, AnyNumberOfJobsAboveOneGivesTheSameMovieAndOneJobTheSerialOne)
-{
-    makeLecture();
-    const auto two = exportWith(2, dir.filePath("two.swf"));
-    const auto eight = exportWith(8, dir.filePath("eight.swf"));
-    EXPECT_TRUE(two == eight);
-    const auto one = exportWith(1, dir.filePath("one.swf"));
-    EXPECT_FALSE(one == two);
-    EXPECT_TRUE(one == exportWith(1, dir.filePath("again.swf")));
-}
-
-// Escape in the middle of a board: the workers stop and are waited for, no
-// file is written, and the next export runs as usual.
-TEST_F(ParallelExport, CancellingStopsTheEncodersAndLeavesNoMovie)
-{
-    makeLecture();
-    animation::_anim_jobs = 3;
-    ASSERT_TRUE(start());
-    for (int i = 0; i < 60; ++i)
-        exportStep(doc);
-    ASSERT_TRUE(animation::_anim_active);
-    const auto before = std::chrono::steady_clock::now();
-    animation::anim_cancel();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(20));  // against a hang only
-    EXPECT_FALSE(animation::_anim_active);
-    EXPECT_FALSE(QFile::exists(path()));
-    const Movie m = exportMovie();
-    EXPECT_EQ(m.withCode(19).size(), m.frameCount);
 }
 
 }  // namespace
