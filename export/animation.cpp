@@ -77,6 +77,8 @@ void anim_begin(const QString& path, int /*kind*/, int boards, std::span<const i
 
     _anim_movie = std::make_unique<SwfMovie>();
     _anim_movie->add(setBackgroundColorTag(255, 255, 255));
+    // The encoder first: the stream head carries its latency.
+    sound_encoder_setup();
     sound_head();
     std::fill_n(_anim_silence.get(), ANIM_SILENCE_SAMPLES, std::int16_t{0});
     _anim_samples = _anim_silence.get();
@@ -84,7 +86,6 @@ void anim_begin(const QString& path, int /*kind*/, int boards, std::span<const i
     pointer_move();
     controller_build();
     _anim_next_depth = ANIM_FIRST_DRAWING_DEPTH;
-    sound_encoder_setup();
 }
 
 void anim_advance_to(int frame)
@@ -150,6 +151,7 @@ bool anim_finish(QString* error)
     stop.stop();
     _anim_movie->add(doActionTag(stop));
     anim_emit_frame();
+    sound_finish();
     _anim_active = false;
     const bool written = _anim_movie->write(_anim_path, _anim_width, _anim_board_height + ANIM_STRIP_HEIGHT,
                                             ANIM_RATE, error);

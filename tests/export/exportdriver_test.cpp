@@ -259,34 +259,41 @@ public:
         lame_set_VBR(lame_, vbr_off);
         lame_set_quality(lame_, 5);
         lame_set_bWriteVbrTag(lame_, 0);
+        lame_set_disable_reservoir(lame_, 1);
         lame_init_params(lame_);
     }
     ~ReferenceEncoder() { lame_close(lame_); }
-    std::vector<std::uint8_t> encode(const std::vector<std::int16_t>& samples)
+    void encode(const std::vector<std::int16_t>& samples)
     {
         std::vector<std::uint8_t> out(10000);
-        const int n = lame_encode_buffer(lame_, samples.data(), samples.data(), CHUNK_SAMPLES, out.data(), 9996);
-        out.resize(static_cast<std::size_t>(std::max(n, 0)));
-        return out;
+        const int n = lame_encode_buffer(lame_, samples.data(), samples.data(), CHUNK_SAMPLES, out.data(), 10000);
+        stream.insert(stream.end(), out.begin(), out.begin() + std::max(n, 0));
     }
+    void flush()
+    {
+        std::vector<std::uint8_t> out(10000);
+        const int n = lame_encode_flush(lame_, out.data(), 10000);
+        stream.insert(stream.end(), out.begin(), out.begin() + std::max(n, 0));
+    }
+    std::vector<std::uint8_t> stream;
 
 private:
     lame_global_flags* lame_;
 };
 
-TEST_F(ExportDriver, EveryFrameHasOneSoundBlockHoldingWhatTheEncoderGaveForIt)
+TEST_F(ExportDriver, EveryFrameHasOneSoundBlockAndTogetherTheyHoldTheEncodedMovieSound)
 {
     addSound(*doc.audio, 0, 5, 3000);
     addSound(*doc.audio, 1, 2, -3000);
     doc.boardCount = 2;
     const Movie m = exportMovie();
     ASSERT_EQ(m.withCode(HEAD).size(), 1u);
-    // 22 kHz 16-bit mono MP3, 2205 samples a frame, LatencySeek 0.
-    EXPECT_EQ(m.withCode(HEAD)[0]->body, (std::vector<std::uint8_t>{0x0a, 0x2a, 0x9d, 0x08, 0x00, 0x00}));
+    // 22 kHz 16-bit mono MP3, 2205 samples a frame, LatencySeek 1105: LAME's 576 and the decoder's 529.
+    EXPECT_EQ(m.withCode(HEAD)[0]->body, (std::vector<std::uint8_t>{0x0a, 0x2a, 0x9d, 0x08, 0x51, 0x04}));
     const StreamHead head = readSoundStreamHead2(*m.withCode(HEAD)[0]);
     EXPECT_EQ(head.compression, 2);
     EXPECT_EQ(head.sampleCount, CHUNK_SAMPLES);
-    EXPECT_EQ(head.latencySeek, 0);
+    EXPECT_EQ(head.latencySeek, 1105);
     const auto frames = m.frames();
     ASSERT_EQ(frames.size(), 6u + 30 + 3);
     for (const auto& frame : frames) {
@@ -297,17 +304,20 @@ TEST_F(ExportDriver, EveryFrameHasOneSoundBlockHoldingWhatTheEncoderGaveForIt)
     ASSERT_EQ(blocks.size(), frames.size());
 
     // Board 0's five chunks and the silence one past them, 30 silent frames,
-    // board 1's two chunks and one more silence. Nothing is flushed at the end.
+    // board 1's two chunks and one more silence, then the encoder's last
+    // frames: the blocks one after another are that stream, up to the frames
+    // that begin after the movie's sound has ended.
     ReferenceEncoder reference;
     for (std::size_t f = 0; f < frames.size(); ++f) {
-        SCOPED_TRACE(f);
         const std::int16_t value = f < 5 ? 3000 : (f >= 36 && f < 38) ? -3000 : 0;
-        std::vector<std::uint8_t> expected = {0x9d, 0x08, 0x00, 0x00};  // SampleCount 2205, SeekSamples 0
-        const std::vector<std::uint8_t> mp3 = reference.encode(std::vector<std::int16_t>(CHUNK_SAMPLES, value));
-        expected.insert(expected.end(), mp3.begin(), mp3.end());
-        // A frame for which the encoder gives nothing is the four bytes alone.
-        EXPECT_EQ(blocks[f]->body, expected);
+        reference.encode(std::vector<std::int16_t>(CHUNK_SAMPLES, value));
     }
+    reference.flush();
+    std::vector<std::uint8_t> inBlocks;
+    for (const Tag* b : blocks)
+        inBlocks.insert(inBlocks.end(), b->body.begin() + 4, b->body.end());
+    ASSERT_LE(inBlocks.size(), reference.stream.size());
+    EXPECT_TRUE(std::equal(inBlocks.begin(), inBlocks.end(), reference.stream.begin()));
 }
 
 TEST_F(ExportDriver, StrokesLinesAndCirclesBecomeShapeRecords)
