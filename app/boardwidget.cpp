@@ -73,6 +73,13 @@ void BoardWidget::WidgetCanvas::stretchImage(const QImage& picture, int x, int y
     touched();
 }
 
+bool BoardWidget::WidgetCanvas::overwritePixels(const std::function<void(QImage&)>& write)
+{
+    const bool written = ImageCanvas::overwritePixels(write);
+    touched();
+    return written;
+}
+
 BoardWidget::BoardWidget(LectureDocument& lecture, CChildFrame& frame)
     : lecture_(lecture),
       frame_(frame),

@@ -65,6 +65,16 @@ const QImage& ImageCanvas::image()
     return image_;
 }
 
+bool ImageCanvas::overwritePixels(const std::function<void(QImage&)>& write)
+{
+    if (painter_.isActive())
+        painter_.end();
+    if (image_.isNull())
+        return false;
+    write(image_);
+    return true;
+}
+
 void ImageCanvas::resize(QSize size)
 {
     if (painter_.isActive())

@@ -27,6 +27,8 @@ public:
     void ellipse(const Pen& pen, int left, int top, int right, int bottom) override;
     void invertLine(int x1, int y1, int x2, int y2) override;
     void stretchImage(const QImage& picture, int x, int y, int w, int h) override;
+    const QImage* pixels() override { return &image(); }
+    bool overwritePixels(const std::function<void(QImage&)>& write) override;
 
     // The pixels drawn so far. Ends the painting; the next drawing call resumes it.
     const QImage& image();
