@@ -161,6 +161,37 @@ Step stroke(QPoint from, QPoint to, int colour)
     };
 }
 
+// A long pen stroke at the end: many Events, enough to reach past pictures
+// of what an undo or kill took away.
+Step scribble(int moves, int colour)
+{
+    return [=](SeekFixture& f) {
+        EXPECT_TRUE(f.doc.canEdit(0));
+        f.key(KEY_DIGIT_1 + colour - 1);
+        f.view().mousePress(500, 375);
+        for (int k = 0; k < moves; ++k)
+            f.view().mouseMove(100 + (k * 37) % 800, 60 + (k * 53) % 640);
+        f.view().mouseRelease(500, 375);
+        return f.p();
+    };
+}
+
+// The board changes without the window being told: Events from the
+// middle replaced by as many others at the end.
+Step replaceBehindTheWindow()
+{
+    return [](SeekFixture& f) {
+        Board& board = f.doc.boards[0];
+        const int n = board.count() / 3;
+        board.removeRun(n, n);
+        for (int k = 0; k < n; ++k)
+            addEvent(board, LENGTH, EVENTKIND_PEN, k ? EVENTPHASE_DRAG : EVENTPHASE_DOWN, 100 + (k * 71) % 1800,
+                     100 + (k * 43) % 1300, 1 + k % 9);
+        f.key(KEY_TO_END);
+        return f.p();
+    };
+}
+
 Step record(int chunks)
 {
     return [=](SeekFixture& f) {
@@ -228,10 +259,13 @@ INSTANTIATE_TEST_SUITE_P(
                       moveTo(LENGTH), backward(300), moveTo(33), moveTo(34), moveTo(32)}},
         SequenceCase{"KillInTheMiddleThenDraw",
                      {moveTo(45), moveTo(30), kill(), stroke({100, 100}, {900, 600}, 3), backward(500), moveTo(10),
-                      toEnd(), stroke({300, 700}, {300, 50}, 7), backward(200)}},
+                      toEnd(), scribble(300, 5), backward(200), moveTo(25), toEnd(), stroke({300, 700}, {300, 50}, 7),
+                      backward(200)}},
         SequenceCase{"UndoAtTheEnd",
-                     {stroke({100, 600}, {800, 650}, 2), moveTo(20), toEnd(), stroke({400, 100}, {420, 700}, 4),
-                      undo(), backward(400), toEnd(), undo(), backward(900), toEnd()}},
+                     {stroke({100, 600}, {800, 650}, 2), moveTo(20), toEnd(), scribble(120, 4), moveTo(59), toEnd(),
+                      undo(), scribble(140, 6), backward(400), toEnd(), undo(), backward(900), toEnd()}},
+        SequenceCase{"ABoardChangedBehindTheWindow",
+                     {backward(900), moveTo(40), replaceBehindTheWindow(), moveTo(59), backward(600), moveTo(20)}},
         SequenceCase{"RecordMoreThenGoBack",
                      {moveTo(20), toEnd(), record(8), backward(600), moveTo(LENGTH + 3), moveTo(LENGTH + 8),
                       moveTo(5), toEnd(), record(4), backward(1000, true)}},
