@@ -19,6 +19,8 @@ constexpr int CLEAR_EXTENT = 32000;
 constexpr std::size_t MISSING_PICTURE_PEN = 1;
 // Putting a picture back costs about one stroke segment per this many pixels.
 constexpr qsizetype RESTORE_PIXELS_PER_COST = 4096;
+// Far from the target of a replay, pictures are kept this many times further apart.
+constexpr int FAR_SPACING_FACTOR = 4;
 // Stretching a picture costs about one stroke segment per this many pixels.
 constexpr std::int64_t PICTURE_PIXELS_PER_COST = 1024;
 
@@ -427,6 +429,10 @@ int BoardRenderer::endOfFrames(int to) const
 void BoardRenderer::drawKeeping(int first, int end, int keepFrom)
 {
     const int spacing = snapshots_.spacing();
+    // Packing a picture costs about as much as replaying its spacing: far
+    // before the target, pictures are kept sparsely, and a later move back
+    // into that stretch keeps the finer ones as it replays it.
+    const int sparse = spacing * FAR_SPACING_FACTOR;
     const int below = snapshots_.nearest(first);
     int cost = first - std::max(below, 0);
     int next = snapshots_.nextAfter(first - 1);
@@ -434,7 +440,7 @@ void BoardRenderer::drawKeeping(int first, int end, int keepFrom)
         if (i == next) {
             cost = 0;
             next = snapshots_.nextAfter(i);
-        } else if (i >= keepFrom && cost >= spacing) {
+        } else if (i >= keepFrom && cost >= (end - i > sparse ? sparse : spacing)) {
             keepPicture(i);
             cost = 0;
         }

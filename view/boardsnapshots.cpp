@@ -80,24 +80,35 @@ void BoardSnapshots::keep(int n, const QImage& image)
         it->second.lastUse = ++useClock_;
         return;
     }
-    if (!SnapshotImage::packs(image))
+    if (budget_ == 0 || !SnapshotImage::packs(image))
         return;
     SnapshotImage packed = SnapshotImage::pack(image);
     const std::size_t size = packed.bytes();
     if (size > budget_)
         return;
+    dropLeastRecentlyUsed(size);
+    pictures_.emplace(n, Picture{std::move(packed), ++useClock_});
+    bytes_ += size;
+    peakBytes_ = std::max(peakBytes_, bytes_);
+}
+
+void BoardSnapshots::setBudget(std::size_t bytes)
+{
+    budget_ = bytes;
+    dropLeastRecentlyUsed(0);
+}
+
+void BoardSnapshots::dropLeastRecentlyUsed(std::size_t spare)
+{
     // Least recently used first: what the lecturer went back to lately is
     // where they are likely to go again.
-    while (bytes_ + size > budget_ && !pictures_.empty()) {
+    while (bytes_ + spare > budget_ && !pictures_.empty()) {
         auto oldest = std::min_element(pictures_.begin(), pictures_.end(), [](const auto& a, const auto& b) {
             return a.second.lastUse < b.second.lastUse;
         });
         bytes_ -= oldest->second.image.bytes();
         pictures_.erase(oldest);
     }
-    pictures_.emplace(n, Picture{std::move(packed), ++useClock_});
-    bytes_ += size;
-    peakBytes_ = std::max(peakBytes_, bytes_);
 }
 
 void BoardSnapshots::clear()

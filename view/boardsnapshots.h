@@ -65,7 +65,8 @@ public:
     void keep(int n, const QImage& image);
     void clear();
 
-    void setBudget(std::size_t bytes) { budget_ = bytes; }
+    // Drops the least recently used pictures past the new budget at once.
+    void setBudget(std::size_t bytes);
     void setSpacing(int cost) { spacing_ = cost; }
     int spacing() const { return spacing_; }
     int count() const { return static_cast<int>(pictures_.size()); }
@@ -79,6 +80,8 @@ private:
         SnapshotImage image;
         std::uint64_t lastUse;
     };
+    // Until the pictures and `spare` more bytes fit the budget.
+    void dropLeastRecentlyUsed(std::size_t spare);
     std::map<int, Picture> pictures_;
     Context context_;
     std::uint64_t contentId_ = 0;

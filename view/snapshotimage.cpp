@@ -38,6 +38,7 @@ SnapshotImage SnapshotImage::pack(const QImage& image)
     const int across = (image.width() + TILE - 1) / TILE;
     const int down = (image.height() + TILE - 1) / TILE;
     s.tiles_.reserve(static_cast<std::size_t>(across) * static_cast<std::size_t>(down));
+    s.data_.reserve(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()) / 2);
     for (int top = 0; top < image.height(); top += TILE)
         for (int left = 0; left < image.width(); left += TILE)
             s.packTile(image, left, top, std::min(TILE, image.width() - left), std::min(TILE, image.height() - top));
@@ -47,69 +48,111 @@ SnapshotImage SnapshotImage::pack(const QImage& image)
     return s;
 }
 
+namespace {
+
+// The palette of the tile being packed, with a small direct-mapped cache in
+// front of it: most pixels find their index in one probe.
+class TilePalette {
+public:
+    void reset()
+    {
+        size_ = 0;
+        ++generation_;
+    }
+    // The colour's index, or -1 when the palette is full without it.
+    int indexOf(std::uint32_t c)
+    {
+        Slot& slot = cache_[(c * 0x9E3779B1u) >> 24];
+        if (slot.generation == generation_ && slot.colour == c)
+            return slot.index;
+        int k = 0;
+        while (k < size_ && colours_[static_cast<std::size_t>(k)] != c)
+            ++k;
+        if (k == size_) {
+            if (size_ == NIBBLE_COLOURS)
+                return -1;
+            colours_[static_cast<std::size_t>(size_++)] = c;
+        }
+        slot = {c, generation_, static_cast<std::uint8_t>(k)};
+        return k;
+    }
+    int size() const { return size_; }
+    const std::uint32_t* colours() const { return colours_.data(); }
+
+private:
+    static constexpr int CACHE = 256;  // indexed by the top byte of a multiplicative hash
+    struct Slot {
+        std::uint32_t colour = 0;
+        std::uint32_t generation = 0;
+        std::uint8_t index = 0;
+    };
+    std::array<Slot, CACHE> cache_{};
+    std::array<std::uint32_t, NIBBLE_COLOURS> colours_{};
+    int size_ = 0;
+    std::uint32_t generation_ = 0;
+};
+
+bool uniform(const QImage& image, int left, int top, int w, int h, std::uint32_t c)
+{
+    for (int y = top; y < top + h; ++y) {
+        const std::uint32_t* p = row(image, y) + left;
+        for (int x = 0; x < w; ++x)
+            if (p[x] != c)
+                return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void SnapshotImage::packTile(const QImage& image, int left, int top, int w, int h)
 {
-    std::array<std::uint32_t, NIBBLE_COLOURS> palette{};
-    std::array<std::uint8_t, TILE * TILE> indices;
-    int colours = 0;
-    std::uint32_t last = 0;
-    std::uint8_t lastIndex = 0;
-    bool fits = true;
-    std::size_t n = 0;
-    for (int y = top; y < top + h && fits; ++y) {
-        const std::uint32_t* p = row(image, y) + left;
-        for (int x = 0; x < w; ++x) {
-            const std::uint32_t c = p[x];
-            // Neighbours share their colour far more often than not.
-            if (colours == 0 || c != last) {
-                int k = 0;
-                while (k < colours && palette[static_cast<std::size_t>(k)] != c)
-                    ++k;
-                if (k == colours) {
-                    if (colours == NIBBLE_COLOURS) {
-                        fits = false;
-                        break;
-                    }
-                    palette[static_cast<std::size_t>(colours++)] = c;
-                }
-                last = c;
-                lastIndex = static_cast<std::uint8_t>(k);
-            }
-            indices[n++] = lastIndex;
-        }
-    }
-    Tile tile{TileKind::Raw, 0, 0, 0, static_cast<std::uint32_t>(data_.size())};
-    if (fits && colours == 1) {
-        tile.kind = TileKind::Uniform;
-        tile.colour = palette[0];
+    const std::uint32_t first = row(image, top)[left];
+    Tile tile{TileKind::Uniform, 1, first, 0, static_cast<std::uint32_t>(data_.size())};
+    if (uniform(image, left, top, w, h, first)) {
         tiles_.push_back(tile);
         return;
+    }
+    static thread_local TilePalette palette;
+    palette.reset();
+    // Two pixels a byte, each row on whole bytes.
+    const int rowBytes = (w + 1) / 2;
+    const std::size_t at = data_.size();
+    data_.resize(at + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(h));
+    std::uint8_t* out = data_.data() + at;
+    bool fits = true;
+    for (int y = top; y < top + h && fits; ++y, out += rowBytes) {
+        const std::uint32_t* p = row(image, y) + left;
+        int x = 0;
+        for (; x + 1 < w; x += 2) {
+            const int a = palette.indexOf(p[x]);
+            const int b = palette.indexOf(p[x + 1]);
+            if (a < 0 || b < 0) {
+                fits = false;
+                break;
+            }
+            out[x / 2] = static_cast<std::uint8_t>(a | (b << 4));
+        }
+        if (fits && x < w) {
+            const int a = palette.indexOf(p[x]);
+            fits = a >= 0;
+            out[x / 2] = static_cast<std::uint8_t>(std::max(a, 0));
+        }
     }
     if (fits) {
         tile.kind = TileKind::Nibbles;
-        tile.colours = static_cast<std::uint8_t>(colours);
+        tile.colours = static_cast<std::uint8_t>(palette.size());
         tile.palette = static_cast<std::uint32_t>(palettes_.size());
-        palettes_.insert(palettes_.end(), palette.begin(), palette.begin() + colours);
-        // Two pixels a byte, each row on whole bytes.
-        const int rowBytes = (w + 1) / 2;
-        const std::size_t at = data_.size();
-        data_.resize(at + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(h), 0);
-        std::uint8_t* out = data_.data() + at;
-        for (int y = 0; y < h; ++y, out += rowBytes) {
-            const std::uint8_t* in = indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-            for (int x = 0; x + 1 < w; x += 2)
-                out[x / 2] = static_cast<std::uint8_t>(in[x] | (in[x + 1] << 4));
-            if (w % 2)
-                out[w / 2] = in[w - 1];
-        }
+        palettes_.insert(palettes_.end(), palette.colours(), palette.colours() + palette.size());
         tiles_.push_back(tile);
         return;
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
-    const std::size_t at = data_.size();
-    data_.resize(at + rowBytes * static_cast<std::size_t>(h));
+    // Too many colours: the tile as it is.
+    tile.kind = TileKind::Raw;
+    const std::size_t pixelRow = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
+    data_.resize(at + pixelRow * static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y)
-        std::memcpy(data_.data() + at + rowBytes * static_cast<std::size_t>(y), row(image, top + y) + left, rowBytes);
+        std::memcpy(data_.data() + at + pixelRow * static_cast<std::size_t>(y), row(image, top + y) + left, pixelRow);
     tiles_.push_back(tile);
 }
 
