@@ -94,6 +94,8 @@ private:
     WidgetCanvas canvas_;
     CScribbleView view_;
     bool capturing_ = false;
+    // The left button went down as a Ctrl+click on a stroke.
+    bool pointing_ = false;
     int paints_ = 0;
     // The focus came before the first paint, which gives the window its board.
     bool focusPending_ = false;
