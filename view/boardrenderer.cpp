@@ -20,7 +20,7 @@ constexpr std::size_t MISSING_PICTURE_PEN = 1;
 // Putting a picture back costs about one stroke segment per this many pixels.
 constexpr qsizetype RESTORE_PIXELS_PER_COST = 4096;
 // Far from the target of a replay, pictures are kept this many times further apart.
-constexpr int FAR_SPACING_FACTOR = 4;
+constexpr int FAR_SPACING_FACTOR = 2;
 // Stretching a picture costs about one stroke segment per this many pixels.
 constexpr std::int64_t PICTURE_PIXELS_PER_COST = 1024;
 
