@@ -73,6 +73,13 @@ void BoardWidget::WidgetCanvas::stretchImage(const QImage& picture, int x, int y
     touched();
 }
 
+bool BoardWidget::WidgetCanvas::overwritePixels(const std::function<void(QImage&)>& write)
+{
+    const bool written = ImageCanvas::overwritePixels(write);
+    touched();
+    return written;
+}
+
 BoardWidget::BoardWidget(LectureDocument& lecture, CChildFrame& frame)
     : lecture_(lecture),
       frame_(frame),
@@ -271,7 +278,10 @@ void BoardWidget::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint p = event->position().toPoint();
-    view_.mousePress(p.x(), p.y());
+    // Ctrl+click while stopped points at a stroke; its moves and release are no drawing.
+    pointing_ = (event->modifiers() & Qt::ControlModifier) && view_.pointAtStroke(p.x(), p.y());
+    if (!pointing_)
+        view_.mousePress(p.x(), p.y());
     inputHandled();
 }
 
@@ -286,6 +296,8 @@ void BoardWidget::mouseDoubleClickEvent(QMouseEvent* event)
 
 void BoardWidget::mouseMoveEvent(QMouseEvent* event)
 {
+    if (pointing_)
+        return;
     const QPoint p = event->position().toPoint();
     view_.mouseMove(p.x(), p.y());
 }
@@ -294,6 +306,10 @@ void BoardWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    if (pointing_) {
+        pointing_ = false;
+        return;
+    }
     const QPoint p = event->position().toPoint();
     view_.mouseRelease(p.x(), p.y());
     inputHandled();

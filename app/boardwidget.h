@@ -75,6 +75,7 @@ private:
         void ellipse(const Pen& pen, int left, int top, int right, int bottom) override;
         void invertLine(int x1, int y1, int x2, int y2) override;
         void stretchImage(const QImage& picture, int x, int y, int w, int h) override;
+        bool overwritePixels(const std::function<void(QImage&)>& write) override;
         void copied() { dirty_ = false; }
 
     private:
@@ -93,6 +94,8 @@ private:
     WidgetCanvas canvas_;
     CScribbleView view_;
     bool capturing_ = false;
+    // The left button went down as a Ctrl+click on a stroke.
+    bool pointing_ = false;
     int paints_ = 0;
     // The focus came before the first paint, which gives the window its board.
     bool focusPending_ = false;

@@ -8,6 +8,7 @@
 #include "app/imageimport.h"
 #include "app/lecturedocument.h"
 #include "app/mainstatusbar.h"
+#include "app/positionbar.h"
 #include "app/splash.h"
 #include "app/toolbaricons.h"
 #include "model/journal/lecturejournal.h"
@@ -67,6 +68,13 @@ CMainFrame::CMainFrame() : mdi_(new QMdiArea(this)), status_(new MainStatusBar(t
     createActions();
     createMenus();
     createToolBar();
+    // The play head of the focused board, on a row of its own under the toolbar.
+    addToolBarBreak(Qt::TopToolBarArea);
+    auto* position = new QToolBar(QStringLiteral("Position"), this);
+    position->setObjectName(QStringLiteral("positionToolBar"));
+    position->setMovable(false);
+    position->addWidget(positionBar_ = new PositionBar(position));
+    addToolBar(Qt::TopToolBarArea, position);
     setStatusBar(status_);
     CSplashWnd::showSplashScreen(this);
 
@@ -76,10 +84,12 @@ CMainFrame::CMainFrame() : mdi_(new QMdiArea(this)), status_(new MainStatusBar(t
         updateTitle();
         updateCommandStates();
         showRecoveryStatus();
+        positionBar_->follow(activeBoard());
     });
     heartbeat_.setAfterTick([this] {
         documents_.tickJournals();
         updateCommandStates();
+        positionBar_->follow(activeBoard());
         // The lecture whose board window the tick just ran.
         CScribbleDoc* ticked = CScribbleDoc::timerDocument();
         status_->showInputLevel(ticked ? ticked->audio.get() : nullptr);

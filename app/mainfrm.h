@@ -24,6 +24,7 @@ namespace mirvane {
 class BoardWidget;
 class CChildFrame;
 class MainStatusBar;
+class PositionBar;
 
 class CMainFrame : public QMainWindow {
 public:
@@ -35,6 +36,7 @@ public:
     DocumentManager& documents() { return documents_; }
     MainStatusBar& mainStatusBar() const { return *status_; }
     QToolBar& toolBar() const { return *toolbar_; }
+    PositionBar& positionBar() const { return *positionBar_; }
     QAction* action(int id) const;
 
     // The first pane of the status bar.
@@ -77,6 +79,7 @@ private:
     QMdiArea* mdi_;
     MainStatusBar* status_;
     QToolBar* toolbar_ = nullptr;
+    PositionBar* positionBar_ = nullptr;
     std::map<int, QAction*> actions_;
     std::vector<QMenu*> mainMenus_;
     std::vector<QMenu*> lectureMenus_;

@@ -1,6 +1,7 @@
 // One heartbeat tick of a board window on a dense board: while playing
-// (the frames one tick passes) and while seeking backward at the board's end
-// (the whole board cleared and replayed), through CScribbleView itself.
+// (the frames one tick passes) and while seeking backward from the board's
+// end (from the nearest kept picture), and a drop of the head from the end
+// on the middle, through CScribbleView itself.
 
 #include "audio/audiomanager.h"
 #include "audio/audioconstants.h"
@@ -11,6 +12,7 @@
 #include "view/commandids.h"
 #include "view/imagecanvas.h"
 #include "view/scribbleview.h"
+#include "view/snapshotimage.h"
 #include "view/viewclock.h"
 #include "view/viewhost.h"
 
@@ -20,6 +22,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <ctime>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -140,11 +144,62 @@ void BM_PlayTick(benchmark::State& state)
 }
 BENCHMARK(BM_PlayTick)->Unit(benchmark::kMicrosecond);
 
-// Every backward tick clears the window and replays the board up to the head;
-// at the board's end that is nearly all of it.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Fast backward from the board's end, tick after tick, 75 ms of seek clock
+// each: every tick starts from the window's nearest kept picture. At frame 0
+// the walk begins again at the end, so the ticks cover the whole board.
 void BM_BackwardSeekTickAtEnd(benchmark::State& state)
 {
     DenseWindow w;
+    w.view.handleKey(KEY_B);
+    double worst = 0;
+    for (auto _ : state) {
+        w.clock.now += 75;
+        const double before = threadCpuMs();
+        w.view.tick(HEARTBEAT_TICK_CODE);
+        worst = std::max(worst, threadCpuMs() - before);
+        if (w.doc.transportState != DOCSTATE_BACKWARD) {
+            state.PauseTiming();
+            w.view.handleKey(KEY_TO_END);
+            w.view.handleKey(KEY_B);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["snapshots_peak_MB"] = w.view.renderer().snapshots().peakBytes() / 1048576.0;
+    state.counters["snapshots"] = w.view.renderer().snapshots().count();
+    benchmark::DoNotOptimize(w.canvas.image().constBits());
+}
+BENCHMARK(BM_BackwardSeekTickAtEnd)->Unit(benchmark::kMillisecond);
+
+// The head dropped on the middle of the board from its end, as the position
+// bar does.
+void BM_SeekEndToMiddle(benchmark::State& state)
+{
+    DenseWindow w;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.view.handleKey(KEY_TO_END);
+        state.ResumeTiming();
+        w.view.moveTo(bench::DENSE_FRAMES / 2);
+    }
+    state.counters["snapshots_peak_MB"] = w.view.renderer().snapshots().peakBytes() / 1048576.0;
+    benchmark::DoNotOptimize(w.canvas.image().constBits());
+}
+BENCHMARK(BM_SeekEndToMiddle)->Unit(benchmark::kMillisecond);
+
+// What the same tick cost when every backward move replayed the board from
+// white: the window keeps no pictures.
+void BM_BackwardSeekTickWithoutPictures(benchmark::State& state)
+{
+    DenseWindow w;
+    w.view.renderer().snapshots().setBudget(0);
     w.view.handleKey(KEY_B);
     for (auto _ : state) {
         w.clock.now += 75;
@@ -153,7 +208,39 @@ void BM_BackwardSeekTickAtEnd(benchmark::State& state)
     }
     benchmark::DoNotOptimize(w.canvas.image().constBits());
 }
-BENCHMARK(BM_BackwardSeekTickAtEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackwardSeekTickWithoutPictures)->Unit(benchmark::kMillisecond);
+
+// A full repaint at the end, as after a resize, keeping pictures on the way.
+void BM_RedrawAtEnd(benchmark::State& state)
+{
+    DenseWindow w;
+    for (auto _ : state)
+        w.view.redraw();
+    benchmark::DoNotOptimize(w.canvas.image().constBits());
+}
+BENCHMARK(BM_RedrawAtEnd)->Unit(benchmark::kMillisecond);
+
+// Packing and unpacking one picture of the dense board's window.
+void BM_PackPicture(benchmark::State& state)
+{
+    DenseWindow w;
+    const QImage image = w.canvas.image().copy();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SnapshotImage::pack(image).bytes());
+}
+BENCHMARK(BM_PackPicture)->Unit(benchmark::kMicrosecond);
+
+void BM_UnpackPicture(benchmark::State& state)
+{
+    DenseWindow w;
+    QImage image = w.canvas.image().copy();
+    const SnapshotImage packed = SnapshotImage::pack(image);
+    for (auto _ : state) {
+        packed.unpack(image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_UnpackPicture)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

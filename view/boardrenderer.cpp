@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 
 namespace mirvane {
 
@@ -16,6 +17,12 @@ namespace {
 constexpr int CLEAR_EXTENT = 32000;
 // The thin black pen, which outlines and crosses a picture that cannot be shown.
 constexpr std::size_t MISSING_PICTURE_PEN = 1;
+// Putting a picture back costs about one stroke segment per this many pixels.
+constexpr qsizetype RESTORE_PIXELS_PER_COST = 4096;
+// Far from the target of a replay, pictures are kept this many times further apart.
+constexpr int FAR_SPACING_FACTOR = 2;
+// Stretching a picture costs about one stroke segment per this many pixels.
+constexpr std::int64_t PICTURE_PIXELS_PER_COST = 1024;
 
 bool isThick(int kind)
 {
@@ -306,10 +313,162 @@ void BoardRenderer::renderRange(int from, int to)
         return;
     const Board& board = doc_.boards[static_cast<std::size_t>(boardIndex)];
     const int count = board.count();
-    int i = first;
-    for (; i < count && board[i].frame <= to; ++i)
+    int end = first;
+    while (end < count && board[end].frame <= to)
+        ++end;
+    // Pictures are kept along the way only where the window holds the
+    // replay from white up to the range.
+    int exactTo = -1;
+    if (followSnapshots() && shownBoard_ == boardIndex && shownEvents_ >= 0) {
+        exactTo = shownEvents_;
+        while (exactTo < first && exactTo < count
+               && (board[exactTo].phase == EVENTPHASE_UP || board[exactTo].phase == EVENTPHASE_NONE))
+            ++exactTo;
+        if (exactTo < first)
+            exactTo = -1;
+    }
+    if (exactTo >= 0) {
+        drawKeeping(first, end, exactTo);
+    } else {
+        for (int i = first; i < end; ++i)
+            drawOne(i);
+    }
+    noteDrawn(first, end);
+}
+
+void BoardRenderer::showFrames(int to, bool overWindow)
+{
+    if (to == -1)
+        to = 0;
+    // During play a replay also moves the pointer, and another window's
+    // preview lines would be taken away by Events a shortcut skips: only the
+    // whole replay does the same there.
+    const bool othersLines = display::rubberBandCount > 0 && !holdsRubberBand();
+    if (doc_.transportState == DOCSTATE_PLAY || othersLines || !followSnapshots()) {
+        clearBoard();
+        renderRange(0, to);
+        return;
+    }
+    const int end = endOfFrames(to);
+    const int picture = snapshots_.nearest(end);
+    int windowAt = -1;
+    if (overWindow && shownBoard_ == boardIndex && shownEvents_ >= 0 && shownEvents_ <= end && !holdsRubberBand())
+        windowAt = shownEvents_;
+    const QImage* pixels = canvas_.pixels();
+    const int restoreCost = static_cast<int>(pixels->width() * qsizetype{pixels->height()} / RESTORE_PIXELS_PER_COST);
+
+    int start = 0;
+    if (windowAt >= 0 && (picture < 0 || windowAt + restoreCost >= picture)) {
+        start = windowAt;
+    } else if (picture > 0) {
+        // As clearBoard: this window's preview lines are gone with its pixels.
+        if (rubberBandOwner_ == this || !rubberBandOwner_)
+            display::rubberBandCount = 0;
+        canvas_.overwritePixels([&](QImage& image) { snapshots_.restore(picture, image); });
+        shownBoard_ = boardIndex;
+        shownEvents_ = picture;
+        start = picture;
+    } else {
+        clearBoard();
+    }
+    drawKeeping(start, end, start);
+    shownBoard_ = boardIndex;
+    shownEvents_ = end;
+}
+
+void BoardRenderer::boardChangedFrom(int frame)
+{
+    const Board& board = doc_.boards[static_cast<std::size_t>(boardIndex)];
+    // Events before the first of that frame are as they were.
+    int kept = 0;
+    if (snapshots_.ordered())
+        kept = std::min(endOfFrames(frame - 1), board.count());
+    snapshots_.keepBefore(board, kept);
+    if (shownEvents_ > kept)
+        shownEvents_ = -1;
+}
+
+bool BoardRenderer::followSnapshots()
+{
+    const QImage* pixels = canvas_.pixels();
+    BoardSnapshots::Context context;
+    context.board = boardIndex;
+    context.client = client_.clientSize();
+    if (pixels) {
+        context.surface = pixels->size();
+        context.format = pixels->format();
+        context.pixelRatio = pixels->devicePixelRatio();
+    }
+    context.zoom = display::zoomOn;
+    context.subWindow = display::subWindowOn;
+    context.originX = display::zoomOn ? originX : 0;
+    context.originY = display::zoomOn ? originY : 0;
+    const Board& board = doc_.boards[static_cast<std::size_t>(boardIndex)];
+    // Drawn in another context, or of Events since taken away: the window
+    // is no longer known to hold the replay.
+    if (snapshots_.follow(context, board))
+        shownEvents_ = -1;
+    return pixels && SnapshotImage::packs(*pixels) && snapshots_.ordered();
+}
+
+int BoardRenderer::endOfFrames(int to) const
+{
+    const Board& board = doc_.boards[static_cast<std::size_t>(boardIndex)];
+    int low = 0;
+    int high = board.count();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (board[mid].frame <= to)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+void BoardRenderer::drawKeeping(int first, int end, int keepFrom)
+{
+    const int spacing = snapshots_.spacing();
+    // Packing a picture costs about as much as replaying its spacing: far
+    // before the target, pictures are kept sparsely, and a later move back
+    // into that stretch keeps the finer ones as it replays it.
+    const int sparse = spacing * FAR_SPACING_FACTOR;
+    const int below = snapshots_.nearest(first);
+    int cost = first - std::max(below, 0);
+    int next = snapshots_.nextAfter(first - 1);
+    for (int i = first; i < end; ++i) {
+        if (i == next) {
+            cost = 0;
+            next = snapshots_.nextAfter(i);
+        } else if (i >= keepFrom && cost >= (end - i > sparse ? sparse : spacing)) {
+            keepPicture(i);
+            cost = 0;
+        }
         drawOne(i);
-    noteDrawn(first, i);
+        cost += replayCost(i);
+    }
+    if (end >= keepFrom && end > 0 && end != next && cost >= spacing)
+        keepPicture(end);
+}
+
+void BoardRenderer::keepPicture(int at)
+{
+    // Inverted preview lines are no part of the board; white needs no picture.
+    if (at <= 0 || holdsRubberBand())
+        return;
+    if (const QImage* pixels = canvas_.pixels())
+        snapshots_.keep(at, *pixels);
+}
+
+int BoardRenderer::replayCost(int i) const
+{
+    const Event& e = doc_.boards[static_cast<std::size_t>(boardIndex)][i];
+    if (e.kind != EVENTKIND_IMAGE || e.phase != EVENTPHASE_DOWN)
+        return 1;
+    const Size s = size();
+    const ClientPoint area = mainLength(e.width, e.height, s.w, s.h, display::zoomOn);
+    const std::int64_t pixels = std::int64_t{std::abs(area.x)} * std::abs(area.y);
+    return 1 + static_cast<int>(std::min<std::int64_t>(pixels / PICTURE_PIXELS_PER_COST, 1 << 20));
 }
 
 void BoardRenderer::clearBoard()
@@ -318,6 +477,7 @@ void BoardRenderer::clearBoard()
     if (rubberBandOwner_ == this || !rubberBandOwner_)
         display::rubberBandCount = 0;
     canvas_.fillWhite(0, 0, CLEAR_EXTENT, CLEAR_EXTENT);
+    followSnapshots();
     shownBoard_ = boardIndex;
     shownEvents_ = 0;
     drawSubWindowFrame();

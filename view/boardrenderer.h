@@ -1,10 +1,12 @@
 #pragma once
 
-// Replays a board's Events onto one board window. The window's picture is
-// never stored: every redraw replays the Events again, and a tick draws only
-// the frames it passed.
+// Replays a board's Events onto one board window. A tick draws only the
+// frames it passed; a move to an earlier frame starts from the nearest kept
+// picture of the window (BoardSnapshots) and replays only what lies between,
+// which leaves the same pixels as replaying from white.
 
 #include "view/boardmapping.h"
+#include "view/boardsnapshots.h"
 
 #include <QSize>
 
@@ -33,6 +35,18 @@ public:
     // White everywhere, this window's preview lines forgotten (not inverted
     // back), then the overview frame.
     void clearBoard();
+    // What clearBoard() and renderRange(0, to) leave, pixel for pixel, from
+    // the nearest kept picture, else from white. With overWindow, the window
+    // itself is a start too when it holds an earlier part of that replay (as
+    // Stop takes it to, replaying over the window).
+    void showFrames(int to, bool overWindow = false);
+    // The board changed in frames >= frame only, by this window's undo or
+    // kill: the window's pictures of the frames before stay good.
+    void boardChangedFrom(int frame);
+    // How many Events, from the board's first, the window shows as their
+    // replay from white; -1 when it shows anything else.
+    int shownEvents() const { return shownBoard_ == boardIndex ? shownEvents_ : -1; }
+    BoardSnapshots& snapshots() { return snapshots_; }
     // Whether drawing frames 0..to over the window leaves exactly their replay:
     // the window holds a replay of the board from its start that goes no
     // further than those frames. Otherwise (an erase or anything else drawn
@@ -74,6 +88,17 @@ private:
     void drawOne(int i);
     // After Events [first, end) were drawn over the window.
     void noteDrawn(int first, int end);
+    // Brings the pictures in line with the board and the drawing context;
+    // whether pictures can be kept and used now.
+    bool followSnapshots();
+    // The first Event past frame `to`, on a board whose frames never go back.
+    int endOfFrames(int to) const;
+    // Draws Events [first, end); from keepFrom on the window holds their
+    // replay from white, and a picture is kept whenever the replay cost
+    // since the last one reaches the spacing.
+    void drawKeeping(int first, int end, int keepFrom);
+    void keepPicture(int at);
+    int replayCost(int i) const;
     void drawSegment(const Event& from, const Event& to, const Pen& main, const Pen& sub, Size s);
     void drawCircle(int i, const Pen& pen, Size s);
     void drawPicture(const Event& e, Size s);
@@ -87,6 +112,7 @@ private:
     // of board shownBoard_, or anything else while shownEvents_ is -1.
     int shownEvents_ = -1;
     int shownBoard_ = -1;
+    BoardSnapshots snapshots_;
     // The window whose canvas holds the process-wide preview lines; one
     // window's lines must never be inverted into another.
     static BoardRenderer* rubberBandOwner_;

@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 namespace mirvane {
 
 struct Pen;
@@ -21,6 +23,17 @@ public:
     virtual void invertLine(int x1, int y1, int x2, int y2) = 0;
     // The whole picture stretched into the w x h rectangle at (x, y), pixels copied as they are.
     virtual void stretchImage(const QImage& picture, int x, int y, int w, int h) = 0;
+
+    // The pixels drawn, so that the window can keep pictures of itself; null
+    // for a surface that keeps none.
+    virtual const QImage* pixels() { return nullptr; }
+    // Puts a kept picture back: write fills the surface's own image. False
+    // for a surface that keeps none.
+    virtual bool overwritePixels(const std::function<void(QImage&)>& write)
+    {
+        (void)write;
+        return false;
+    }
 };
 
 }  // namespace mirvane

@@ -25,6 +25,15 @@ const QImage& ImageCanvas::image()
     return image_;
 }
 
+bool ImageCanvas::overwritePixels(const std::function<void(QImage&)>& write)
+{
+    end();
+    if (image_.isNull())
+        return false;
+    write(image_);
+    return true;
+}
+
 void ImageCanvas::resize(QSize size)
 {
     end();

@@ -15,6 +15,11 @@ public:
     explicit ImageCanvas(QSize size);
     // The painter ends before the buffer it paints goes.
     ~ImageCanvas() override;
+    ImageCanvas(const ImageCanvas&) = delete;
+    ImageCanvas& operator=(const ImageCanvas&) = delete;
+
+    const QImage* pixels() override { return &image(); }
+    bool overwritePixels(const std::function<void(QImage&)>& write) override;
 
     // The pixels drawn so far. Ends the painting; the next drawing call resumes it.
     const QImage& image();

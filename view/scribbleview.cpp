@@ -97,8 +97,7 @@ void CScribbleView::drawRange(int first, int last)
 
 void CScribbleView::clearAndRender(int to)
 {
-    renderer_.clearBoard();
-    renderer_.renderRange(0, to);
+    renderer_.showFrames(to);
 }
 
 }  // namespace mirvane

@@ -10,7 +10,7 @@
 // mouse, preview), viewkeys.cpp (handleKey and commands), viewenabling.cpp
 // (command enabling), viewstatus.cpp (status line, title, zoom, scrolling),
 // viewboards.cpp (board operations and focus), viewexport.cpp (the movie
-// export command and its slices).
+// export command and its slices), viewseek.cpp (moves straight to a frame).
 
 #include "model/boardwindow.h"
 #include "export/exportjob.h"
@@ -75,6 +75,23 @@ public:
     // Tick steps, also run on their own.
     void refreshPreview();
     void updateStatus();
+
+    // The play head, the board's length (frames) and whether the head may be
+    // moved straight to a frame: not while recording, exporting or loading.
+    struct Timeline {
+        int head;
+        int length;
+        bool movable;
+    };
+    Timeline timeline() const;
+    // The play head to frame (clamped to the board) as if the board had been
+    // played to it and stopped. False when it may not move now.
+    bool moveTo(int frame);
+    // A Ctrl+click while stopped: the play head to the frame of the Event
+    // drawn nearest the click, within a few pixels (none: nothing moves).
+    // False when the transport is not stopped, so that the click is an
+    // ordinary one.
+    bool pointAtStroke(int px, int py);
 
     // The frame's title again, after the lecture's name changed.
     void refreshTitle() { setTitle(); }

@@ -147,9 +147,10 @@ void CScribbleView::handleKey(int key)
             return;
         // Without an earlier marker in the frame the whole frame went, as
         // Kill; that is what the lecturer asked to undo, so nobody is asked.
-        if (doc_.undoInCurrentFrame(b))
+        if (doc_.undoInCurrentFrame(b)) {
+            renderer_.boardChangedFrom(position());
             clearAndRender(position());
-        else
+        } else
             killAndRedraw();
         return;
     default:
@@ -184,6 +185,7 @@ bool CScribbleView::killConfirmed()
 void CScribbleView::killAndRedraw()
 {
     doc_.killFromCurrentFrame(renderer_.boardIndex);
+    renderer_.boardChangedFrom(position());
     clearAndRender(position() - 1);
 }
 

@@ -133,7 +133,7 @@ void CScribbleView::stopTransport()
     // head's frame, say, would get the strokes beneath it painted back.
     const int p = position();
     if (renderer_.replayKeeps(p - 1))
-        renderer_.renderRange(0, p - 1);
+        renderer_.showFrames(p - 1, true);
     else
         clearAndRender(p);
 }
@@ -177,16 +177,14 @@ void CScribbleView::backward()
 
 void CScribbleView::toBeginningAfterStop()
 {
-    renderer_.clearBoard();
     setPosition(0);
-    renderer_.renderRange(0, 0);
+    clearAndRender(0);
 }
 
 void CScribbleView::toEndAfterStop()
 {
-    renderer_.clearBoard();
     setPosition(doc_.audio->boardChunkCount());
-    renderer_.renderRange(0, position());
+    clearAndRender(position());
 }
 
 }  // namespace mirvane
