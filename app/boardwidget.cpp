@@ -2,6 +2,7 @@
 
 #include "app/childfrm.h"
 #include "app/circleinfodlg.h"
+#include "app/filedialogs.h"
 #include "app/gridinfodlg.h"
 #include "app/lecturedocument.h"
 #include "app/linesegmentdlg.h"
@@ -93,8 +94,7 @@ void BoardWidget::paintFirstTime()
 {
     if (view_.initialised())
         return;
-    if (canvas_.size() != size())
-        canvas_.resize(size());
+    fitCanvas();
     view_.redraw();
     if (focusPending_ && hasFocus()) {
         focusPending_ = false;
@@ -155,10 +155,19 @@ void BoardWidget::setTitle(const QString& title)
     frame_.setWindowTitle(title);
 }
 
+bool BoardWidget::fitCanvas()
+{
+    // The screen's own pixels: at a scale of 2 the board has four for each of the window's.
+    const qreal ratio = devicePixelRatioF();
+    if (canvas_.size() == size() && canvas_.devicePixelRatio() == ratio)
+        return false;
+    canvas_.resize(size(), ratio);
+    return true;
+}
+
 void BoardWidget::repaintNow()
 {
-    if (canvas_.size() != size())
-        canvas_.resize(size());
+    fitCanvas();
     view_.redraw();
     if (isVisible())
         repaint();
@@ -198,9 +207,14 @@ void BoardWidget::messageBox(const QString& text, const QString& caption)
     prompts().message(this, text, caption);
 }
 
+void BoardWidget::errorBox(const QString& text, const QString& caption)
+{
+    prompts().error(this, text, caption);
+}
+
 QString BoardWidget::saveFileName(const QString& title, const QString& proposedName, const QString& defaultSuffix, const QString& filter)
 {
-    return prompts().saveFileName(this, title, proposedName, defaultSuffix, filter);
+    return askSaveFile(this, title, lecture_.doc().path, proposedName, defaultSuffix, filter);
 }
 
 bool BoardWidget::askYesNo(const QString& question, const QString& caption)
@@ -235,8 +249,7 @@ void BoardWidget::resizeEvent(QResizeEvent*)
         return;
     // Replayed now, shown with the rest of the geometry change: painting
     // at once from inside a resize left parts of the window area unflushed.
-    if (canvas_.size() != size())
-        canvas_.resize(size());
+    fitCanvas();
     view_.redraw();
     update();
 }
@@ -252,6 +265,11 @@ bool BoardWidget::event(QEvent* event)
             return true;
         }
     }
+    // Moved to a screen of another density: replayed at its pixels, as after a resize.
+    if (event->type() == QEvent::ScreenChangeInternal && view_.initialised() && fitCanvas()) {
+        view_.redraw();
+        update();
+    }
     return QWidget::event(event);
 }
 
@@ -262,6 +280,7 @@ void BoardWidget::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
+    view_.lecturerActed();
     view_.handleKey(code);
     inputHandled();
 }
@@ -271,6 +290,7 @@ void BoardWidget::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint p = event->position().toPoint();
+    view_.lecturerActed();
     view_.mousePress(p.x(), p.y());
     inputHandled();
 }
@@ -280,6 +300,7 @@ void BoardWidget::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint p = event->position().toPoint();
+    view_.lecturerActed();
     view_.mouseDoubleClick(p.x(), p.y());
     inputHandled();
 }

@@ -306,10 +306,17 @@ void BoardRenderer::renderRange(int from, int to)
         return;
     const Board& board = doc_.boards[static_cast<std::size_t>(boardIndex)];
     const int count = board.count();
+    int end = first;
+    while (end < count && board[end].frame <= to)
+        ++end;
+    // What the window holds already is not drawn again: smoothed edges drawn
+    // twice would darken, and the replay it would give is the one there.
     int i = first;
-    for (; i < count && board[i].frame <= to; ++i)
+    if (shownBoard_ == boardIndex && shownEvents_ > first && shownEvents_ <= end)
+        i = shownEvents_;
+    for (; i < end; ++i)
         drawOne(i);
-    noteDrawn(first, i);
+    noteDrawn(first, end);
 }
 
 void BoardRenderer::clearBoard()

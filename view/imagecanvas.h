@@ -3,6 +3,12 @@
 // The production canvas: a back buffer that the board widget copies to the
 // screen. One painter stays open across calls, since opening one per line
 // would cost more than the line.
+//
+// Coordinates are the window's pixels; the buffer holds devicePixelRatio
+// times as many in each direction, so a high-density screen shows sharp
+// strokes. Strokes and circles are anti-aliased unless that is turned off;
+// the inverted preview lines never are, so that drawing one twice restores
+// every pixel.
 
 #include "model/palette.h"
 #include "view/canvas.h"
@@ -17,7 +23,7 @@ namespace mirvane {
 
 class ImageCanvas : public Canvas {
 public:
-    explicit ImageCanvas(QSize size);
+    explicit ImageCanvas(QSize size, qreal devicePixelRatio = 1.0);
     ~ImageCanvas() override;
     ImageCanvas(const ImageCanvas&) = delete;
     ImageCanvas& operator=(const ImageCanvas&) = delete;
@@ -28,17 +34,31 @@ public:
     void invertLine(int x1, int y1, int x2, int y2) override;
     void stretchImage(const QImage& picture, int x, int y, int w, int h) override;
 
-    // The pixels drawn so far. Ends the painting; the next drawing call resumes it.
+    // The pixels drawn so far, devicePixelRatio() per window pixel. Ends the
+    // painting; the next drawing call resumes it.
     const QImage& image();
     // A new white buffer of that size; what was drawn is gone, as after a window resize.
     void resize(QSize size);
-    QSize size() const { return image_.size(); }
+    void resize(QSize size, qreal devicePixelRatio);
+    // In window pixels.
+    QSize size() const { return size_; }
+    qreal devicePixelRatio() const { return ratio_; }
+    // On by default; off draws every stroke with whole pixels only.
+    void setAntialiasing(bool on);
+    bool antialiasing() const { return antialiasing_; }
 
 private:
     QPainter& painter();
     void selectPen(const Pen& pen);
 
+    void setSmooth(bool smooth);
+    qreal strokeShift(const Pen& pen) const;
+
     QImage image_;
+    QSize size_;
+    qreal ratio_ = 1.0;
+    bool antialiasing_ = true;
+    bool smooth_ = false;
     QPainter painter_;
     // The document's 30 solid pens and the dashed one, built once.
     std::array<Pen, PEN_COUNT + 1> pens_;
