@@ -317,10 +317,10 @@ bool DocumentManager::offerJournal(const QString& journalPath)
         const bool moved = QFile::rename(journalPath, aside);
         QFile::remove(journal::lockPathOf(journalPath));
         prompts().error(&main_,
-                          QStringLiteral("A recovery file could not be read: %1.\n%2")
-                              .arg(error, moved ? QStringLiteral("It was kept as %1.").arg(QDir::toNativeSeparators(aside))
-                                                : QStringLiteral("It stays at %1.").arg(QDir::toNativeSeparators(journalPath))),
-                          APPLICATION_NAME);
+                        QStringLiteral("A recovery file could not be read: %1.\n%2")
+                            .arg(error, moved ? QStringLiteral("It was kept as %1.").arg(QDir::toNativeSeparators(aside))
+                                              : QStringLiteral("It stays at %1.").arg(QDir::toNativeSeparators(journalPath))),
+                        APPLICATION_NAME);
         return false;
     }
     // Only the record of what it started from: the lecture is its file, or nothing.
