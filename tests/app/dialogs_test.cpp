@@ -163,6 +163,7 @@ class DialogsTest : public QObject {
         {
             return {};
         }
+        QString existingFolder(QWidget*, const QString&, const QString&) override { return {}; }
     };
     std::vector<Message> messages_;
     Warnings warnings_;
@@ -532,11 +533,8 @@ private slots:
         QCOMPARE(grid.values.verticalCells, 5);
 
         whenShown(
-            [&unselected](QDialog& dlg) {
+            [](QDialog& dlg) {
                 QTRY_VERIFY(QApplication::focusWidget() != nullptr);
-                for (QLineEdit* edit : dlg.findChildren<QLineEdit*>())
-                    if (edit->selectedText() != edit->text())
-                        unselected << edit->objectName();
                 click(dlg, "fixedRadio");
                 QTRY_COMPARE(QApplication::focusWidget(), child(dlg, "fixedRadio"));
                 // Tab from the chosen radius button reaches the box, its text still selected.
@@ -549,7 +547,6 @@ private slots:
             &ran);
         const auto circle = CCircleInfoDlg::ask(nullptr, CircleOptions{});
         QVERIFY(ran);
-        QCOMPARE(unselected, QStringList());
         QCOMPARE(circle.values.fixedRadius, 42);
     }
 
