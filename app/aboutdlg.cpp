@@ -29,7 +29,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &CAboutDlg::accept);
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(plainLabel(QStringLiteral("Mirvane Version 1.0"), QStringLiteral("versionLabel"), this), 0, 0);
+    layout->addWidget(plainLabel(QStringLiteral("Mirvane Version " MIRVANE_VERSION), QStringLiteral("versionLabel"), this), 0, 0);
     layout->addWidget(
         plainLabel(QStringLiteral("Copyright (C) the Mirvane developers"), QStringLiteral("noticeLabel"), this), 1,
         0);

@@ -1,6 +1,7 @@
 #include "app/boardimageexport.h"
 
 #include "app/boardwidget.h"
+#include "app/filedialogs.h"
 #include "app/lecturedocument.h"
 #include "app/mainfrm.h"
 #include "app/mainstatusbar.h"
@@ -26,12 +27,6 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// Beside the lecture once it has a file; where the dialog likes before.
-QString lectureFolder(const CScribbleDoc& doc)
-{
-    return doc.path.isEmpty() ? QString() : QFileInfo(doc.path).absolutePath();
-}
-
 void showDone(BoardWidget& board, const QString& text)
 {
     board.lecture().mainFrame().mainStatusBar().showNotice(text);
@@ -44,11 +39,8 @@ void exportFinalBoardImage(BoardWidget& board)
     CScribbleDoc& doc = board.lecture().doc();
     const int b = board.view().boardIndex();
     const QString name = boardImageName(lectureName(doc), b);
-    const QString folder = lectureFolder(doc);
-    const QString path =
-        prompts().saveFileName(&board, QStringLiteral("Export Final Board Image"),
-                               folder.isEmpty() ? name : QDir(folder).filePath(name), QStringLiteral("png"),
-                               QStringLiteral("PNG Files (*.png);;All Files (*)"));
+    const QString path = askSaveFile(&board, QStringLiteral("Export Final Board Image"), doc.path, name,
+                                     QStringLiteral("png"), QStringLiteral("PNG Files (*.png);;All Files (*)"));
     if (path.isEmpty())
         return;
     QString error;
@@ -58,7 +50,7 @@ void exportFinalBoardImage(BoardWidget& board)
         written = writeBoardImage(doc, b, path, &error);
     }
     if (!written) {
-        prompts().warning(&board, error, APPLICATION_NAME);
+        prompts().error(&board, error, APPLICATION_NAME);
         return;
     }
     showDone(board, QStringLiteral("Board %1 written to %2").arg(b + 1).arg(QDir::toNativeSeparators(path)));
@@ -68,9 +60,10 @@ void exportAllBoardImages(BoardWidget& board)
 {
     CScribbleDoc& doc = board.lecture().doc();
     const QString folder =
-        prompts().existingFolder(&board, QStringLiteral("Export All Board Images"), lectureFolder(doc));
+        prompts().existingFolder(&board, QStringLiteral("Export All Board Images"), dialogFolder(doc.path));
     if (folder.isEmpty())
         return;
+    rememberDialogFolder(QDir(folder).filePath(QStringLiteral(".")));
     const QString lecture = lectureName(doc);
     const QDir dir(folder);
     const QString handout = dir.filePath(handoutName(lecture));
@@ -91,7 +84,7 @@ void exportAllBoardImages(BoardWidget& board)
         done = writeAllBoardImages(doc, folder, handout, &written, &error);
     }
     if (!done) {
-        prompts().warning(&board, error, APPLICATION_NAME);
+        prompts().error(&board, error, APPLICATION_NAME);
         return;
     }
     showDone(board, QStringLiteral("%1 board images and the handout %2 written to %3")

@@ -2,6 +2,7 @@
 
 #include "app/childfrm.h"
 #include "app/circleinfodlg.h"
+#include "app/filedialogs.h"
 #include "app/gridinfodlg.h"
 #include "app/lecturedocument.h"
 #include "app/linesegmentdlg.h"
@@ -100,8 +101,7 @@ void BoardWidget::paintFirstTime()
 {
     if (view_.initialised())
         return;
-    if (canvas_.size() != size())
-        canvas_.resize(size());
+    fitCanvas();
     view_.redraw();
     if (focusPending_ && hasFocus()) {
         focusPending_ = false;
@@ -162,10 +162,19 @@ void BoardWidget::setTitle(const QString& title)
     frame_.setWindowTitle(title);
 }
 
+bool BoardWidget::fitCanvas()
+{
+    // The screen's own pixels: at a scale of 2 the board has four for each of the window's.
+    const qreal ratio = devicePixelRatioF();
+    if (canvas_.size() == size() && canvas_.devicePixelRatio() == ratio)
+        return false;
+    canvas_.resize(size(), ratio);
+    return true;
+}
+
 void BoardWidget::repaintNow()
 {
-    if (canvas_.size() != size())
-        canvas_.resize(size());
+    fitCanvas();
     view_.redraw();
     if (isVisible())
         repaint();
@@ -205,9 +214,14 @@ void BoardWidget::messageBox(const QString& text, const QString& caption)
     prompts().message(this, text, caption);
 }
 
+void BoardWidget::errorBox(const QString& text, const QString& caption)
+{
+    prompts().error(this, text, caption);
+}
+
 QString BoardWidget::saveFileName(const QString& title, const QString& proposedName, const QString& defaultSuffix, const QString& filter)
 {
-    return prompts().saveFileName(this, title, proposedName, defaultSuffix, filter);
+    return askSaveFile(this, title, lecture_.doc().path, proposedName, defaultSuffix, filter);
 }
 
 bool BoardWidget::askYesNo(const QString& question, const QString& caption)
@@ -242,8 +256,7 @@ void BoardWidget::resizeEvent(QResizeEvent*)
         return;
     // Replayed now, shown with the rest of the geometry change: painting
     // at once from inside a resize left parts of the window area unflushed.
-    if (canvas_.size() != size())
-        canvas_.resize(size());
+    fitCanvas();
     view_.redraw();
     update();
 }
@@ -259,6 +272,11 @@ bool BoardWidget::event(QEvent* event)
             return true;
         }
     }
+    // Moved to a screen of another density: replayed at its pixels, as after a resize.
+    if (event->type() == QEvent::ScreenChangeInternal && view_.initialised() && fitCanvas()) {
+        view_.redraw();
+        update();
+    }
     return QWidget::event(event);
 }
 
@@ -269,6 +287,7 @@ void BoardWidget::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
+    view_.lecturerActed();
     view_.handleKey(code);
     inputHandled();
 }
@@ -278,6 +297,7 @@ void BoardWidget::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint p = event->position().toPoint();
+    view_.lecturerActed();
     // Ctrl+click while stopped points at a stroke; its moves and release are no drawing.
     pointing_ = (event->modifiers() & Qt::ControlModifier) && view_.pointAtStroke(p.x(), p.y());
     if (!pointing_)
@@ -290,6 +310,7 @@ void BoardWidget::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint p = event->position().toPoint();
+    view_.lecturerActed();
     view_.mouseDoubleClick(p.x(), p.y());
     inputHandled();
 }

@@ -48,6 +48,7 @@ public:
     DialogResult<CircleOptions> circleDialog(const CircleOptions& last) override;
     DialogResult<GridOptions> gridDialog(const GridOptions& last) override;
     void messageBox(const QString& text, const QString& caption) override;
+    void errorBox(const QString& text, const QString& caption) override;
     bool askYesNo(const QString& question, const QString& caption) override;
     QString saveFileName(const QString& title, const QString& proposedName, const QString& defaultSuffix, const QString& filter) override;
     void setStatusText(const QString& text) override;
@@ -84,6 +85,8 @@ private:
         bool dirty_ = false;
     };
 
+    // The back buffer at the widget's size and the screen's pixel ratio; true when it changed.
+    bool fitCanvas();
     // Keys, commands and clicks can change what the toolbar may do.
     void inputHandled();
     // After a focus-out, once the focus has settled: whether it really left.

@@ -17,6 +17,7 @@ constexpr std::array COMMANDS = {
     CommandInfo{ID_FILE_SAVE, "&Save\tCtrl+S", "Save the active document", "Save", "Ctrl+S"},
     CommandInfo{ID_FILE_SAVE_AS, "Save &As...", "Save the active document with a new name", "", ""},
     CommandInfo{ID_APP_EXIT, "E&xit", "Quit the application; prompts to save documents", "", ""},
+    CommandInfo{ID_HELP_KEYBOARD, "&Keyboard Shortcuts", "List the keys of the board and what they do", "", ""},
     CommandInfo{ID_APP_ABOUT, "&About...", "Display program information, version number and copyright", "", ""},
     CommandInfo{ID_WINDOW_CASCADE, "&Cascade", "Arrange windows so they overlap", "", ""},
     CommandInfo{ID_WINDOW_TILE, "&Tile", "Arrange windows as non-overlapping tiles", "", ""},
@@ -64,7 +65,7 @@ constexpr std::array COMMANDS = {
 };
 
 constexpr std::array MAIN_FILE = {ID_FILE_NEW, ID_FILE_OPEN, SEPARATOR, ID_APP_EXIT};
-constexpr std::array HELP = {ID_APP_ABOUT};
+constexpr std::array HELP = {ID_HELP_KEYBOARD, SEPARATOR, ID_APP_ABOUT};
 
 constexpr std::array LECTURE_FILE = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS,
                                      SEPARATOR, CMD_IMPORT_IMAGE, CMD_EXPORT_SWF, SEPARATOR, ID_APP_EXIT};

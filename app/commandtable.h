@@ -26,6 +26,8 @@ constexpr int ID_WINDOW_NEXT = 57655;
 constexpr int ID_WINDOW_PREVIOUS = 57656;
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_APP_EXIT = 57665;
+// Help, Keyboard Shortcuts: the key map of the board.
+constexpr int ID_HELP_KEYBOARD = 57670;
 
 // Marks a separator in the layouts below.
 constexpr int SEPARATOR = 0;

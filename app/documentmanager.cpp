@@ -1,6 +1,7 @@
 #include "app/documentmanager.h"
 
 #include "app/childfrm.h"
+#include "app/filedialogs.h"
 #include "app/lecturedocument.h"
 #include "app/mainfrm.h"
 #include "app/prompts.h"
@@ -44,6 +45,19 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
+
+// The reader's and writer's messages name the file as they were given it; the
+// lecturer is told its name, and one sentence ends with its full stop.
+QString fileMessage(QString text, const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (!path.isEmpty() && !name.isEmpty())
+        text.replace(path, name);
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1Char('!'))
+        && !text.endsWith(QLatin1Char('?')))
+        text += QLatin1Char('.');
+    return text;
+}
 
 }  // namespace
 
@@ -111,12 +125,13 @@ LectureDocument* DocumentManager::openDocument(const QString& path)
         read = lecture->doc().onOpenDocument(path, &error);
     }
     if (!read) {
-        prompts().message(&main_, error, APPLICATION_NAME);
+        prompts().error(&main_, fileMessage(error, path), APPLICATION_NAME);
         return nullptr;
     }
     lecture->setModified(false);
     lecture->startJournal();
     recent_.add(path);
+    rememberDialogFolder(path);
     documents_.push_back(std::move(lecture));
     LectureDocument& opened = *documents_.back();
     opened.createBoardWindow();
@@ -126,10 +141,25 @@ LectureDocument* DocumentManager::openDocument(const QString& path)
 
 bool DocumentManager::openWithDialog()
 {
-    const QString path = prompts().openFileName(&main_, QStringLiteral("Open"), FILE_FILTER);
+    const LectureDocument* front = active();
+    const QString path = askOpenFile(&main_, QStringLiteral("Open"), front ? front->doc().path : QString(), FILE_FILTER);
     if (path.isEmpty())
         return false;
     return openDocument(path) != nullptr;
+}
+
+LectureDocument* DocumentManager::openRecent(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        recent_.remove(path);
+        main_.lectureWindowsChanged();
+        prompts().error(&main_,
+                        QStringLiteral("Could not open %1: it no longer exists, so it was taken off the recent files.")
+                            .arg(QFileInfo(path).fileName()),
+                        APPLICATION_NAME);
+        return nullptr;
+    }
+    return openDocument(path);
 }
 
 bool DocumentManager::save(LectureDocument& lecture)
@@ -150,8 +180,8 @@ bool DocumentManager::saveAs(LectureDocument& lecture)
                        : lecture.doc().title + QStringLiteral(".lec");
     // Saving keeps a recording going, also while the file is being chosen.
     lecture.setTransportKept(true);
-    const QString path =
-        prompts().saveFileName(&main_, QStringLiteral("Save As"), proposed, QStringLiteral("lec"), FILE_FILTER);
+    const QString path = askSaveFile(&main_, QStringLiteral("Save As"), lecture.doc().path, proposed,
+                                     QStringLiteral("lec"), FILE_FILTER);
     lecture.setTransportKept(false);
     if (path.isEmpty())
         return false;
@@ -170,13 +200,14 @@ bool DocumentManager::saveTo(LectureDocument& lecture, const QString& path)
         saved = doc.onSaveDocument(path, &error);
     }
     if (!saved) {
-        prompts().message(&main_, error, APPLICATION_NAME);
+        prompts().error(&main_, fileMessage(error, path), APPLICATION_NAME);
         return false;
     }
     // Sound kept coming while the file was written, and keeps coming.
     if (doc.transportState == DOCSTATE_RECORD)
         lecture.setModified(true);
     recent_.add(path);
+    rememberDialogFolder(path);
     lecture.refreshTitles();
     main_.lectureWindowsChanged();
     return true;
@@ -186,8 +217,8 @@ bool DocumentManager::saveModified(LectureDocument& lecture)
 {
     if (!lecture.isModified())
         return true;
-    const QString name = lecture.doc().path.isEmpty() ? lecture.doc().title : lecture.doc().path;
-    switch (prompts().askSaveChanges(&main_, QStringLiteral("Save changes to %1?").arg(name), APPLICATION_NAME)) {
+    switch (prompts().askSaveChanges(&main_, QStringLiteral("Save changes to %1?").arg(lecture.doc().title),
+                                     APPLICATION_NAME)) {
     case Prompts::SaveAnswer::Save:
         return save(lecture);
     case Prompts::SaveAnswer::Discard:
@@ -251,6 +282,9 @@ void DocumentManager::discard(LectureDocument& lecture)
     if (LectureDocument* next = active())
         next->takeHeartbeatBack();
     main_.lectureWindowsChanged();
+    // Nothing left to report on: the idle prompt, not the last lecture's line.
+    if (documents_.empty())
+        main_.setStatusText(QStringLiteral("Ready"));
 }
 
 int DocumentManager::offerRecovery(const QStringList& journals)
@@ -282,11 +316,11 @@ bool DocumentManager::offerJournal(const QString& journalPath)
         QFile::remove(aside);
         const bool moved = QFile::rename(journalPath, aside);
         QFile::remove(journal::lockPathOf(journalPath));
-        prompts().message(&main_,
-                          QStringLiteral("A recovery file could not be read: %1.\n%2")
-                              .arg(error, moved ? QStringLiteral("It was kept as %1.").arg(QDir::toNativeSeparators(aside))
-                                                : QStringLiteral("It stays at %1.").arg(QDir::toNativeSeparators(journalPath))),
-                          APPLICATION_NAME);
+        prompts().error(&main_,
+                        QStringLiteral("A recovery file could not be read: %1.\n%2")
+                            .arg(error, moved ? QStringLiteral("It was kept as %1.").arg(QDir::toNativeSeparators(aside))
+                                              : QStringLiteral("It stays at %1.").arg(QDir::toNativeSeparators(journalPath))),
+                        APPLICATION_NAME);
         return false;
     }
     // Only the record of what it started from: the lecture is its file, or nothing.
@@ -326,3 +360,4 @@ void DocumentManager::tickJournals()
 }
 
 }  // namespace mirvane
+

@@ -37,6 +37,9 @@ public:
     LectureDocument* openDocument(const QString& path);
     // The open dialog, then the chosen file; false when cancelled or refused.
     bool openWithDialog();
+    // A lecture of the recent-file list; one that no longer exists is taken
+    // off the list, with a message that says so.
+    LectureDocument* openRecent(const QString& path);
     // The file the lecture came from, or the save dialog when it has none.
     bool save(LectureDocument& lecture);
     bool saveAs(LectureDocument& lecture);

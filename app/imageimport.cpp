@@ -1,6 +1,7 @@
 #include "app/imageimport.h"
 
 #include "app/boardwidget.h"
+#include "app/filedialogs.h"
 #include "app/lecturedocument.h"
 #include "app/prompts.h"
 #include "model/event.h"
@@ -8,25 +9,41 @@
 #include "model/scribbledoc.h"
 #include "view/applicationname.h"
 
+#include <QFileInfo>
+
 #include <memory>
 
 namespace mirvane {
 
-const QString IMAGE_FILE_FILTER =
-    QStringLiteral("JPG Files (*.jpg);;Windows BMP Files (*.bmp);;PNG Files (*.png);;GIF Files (*.gif)");
+const QString IMAGE_FILE_FILTER = QStringLiteral(
+    "All pictures (*.jpg *.jpeg *.bmp *.png *.gif);;JPG Files (*.jpg *.jpeg);;Windows BMP Files (*.bmp);;"
+    "PNG Files (*.png);;GIF Files (*.gif)");
+
+QString importErrorText(const QString& path)
+{
+    const QFileInfo file(path);
+    QString reason;
+    if (!file.exists())
+        reason = QStringLiteral("the file does not exist");
+    else if (!file.isFile() || !file.isReadable())
+        reason = QStringLiteral("the file cannot be read");
+    else
+        reason = QStringLiteral("it is not a JPEG, BMP, PNG or GIF picture that can be decoded");
+    return QStringLiteral("Could not import %1: %2.").arg(file.fileName(), reason);
+}
 
 void importImage(BoardWidget& board)
 {
-    const QString path = prompts().openFileName(&board, QStringLiteral("Open"), IMAGE_FILE_FILTER);
+    CScribbleDoc& doc = board.lecture().doc();
+    const QString path = askOpenFile(&board, QStringLiteral("Import Image"), doc.path, IMAGE_FILE_FILTER);
     if (path.isEmpty())
         return;
-    CScribbleDoc& doc = board.lecture().doc();
     doc.pendingImage.reset();
     if (doc.mode == EVENTKIND_IMAGE)
         doc.mode = EVENTKIND_PEN;
     QImage picture = decodeImportedPicture(path);
     if (picture.isNull()) {
-        prompts().message(&board, QStringLiteral("Error importing file!"), APPLICATION_NAME);
+        prompts().error(&board, importErrorText(path), APPLICATION_NAME);
         return;
     }
     doc.pendingImage = std::make_shared<QImage>(std::move(picture));

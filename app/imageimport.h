@@ -10,11 +10,14 @@ namespace mirvane {
 
 class BoardWidget;
 
-// The open dialog's filter: JPG, Windows BMP, PNG and GIF files.
+// The open dialog's filter: all pictures first, then JPG, Windows BMP, PNG and GIF files.
 extern const QString IMAGE_FILE_FILTER;
 
+// Why the picture at path was not imported, in one sentence that names it.
+QString importErrorText(const QString& path);
+
 // The command on the board window: asks for a file and makes it the pending
-// picture, or shows "Error importing file!".
+// picture, or says why it could not.
 void importImage(BoardWidget& board);
 
 }  // namespace mirvane

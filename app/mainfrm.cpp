@@ -9,6 +9,7 @@
 #include "app/lecturedocument.h"
 #include "app/mainstatusbar.h"
 #include "app/positionbar.h"
+#include "app/shortcutswindow.h"
 #include "app/splash.h"
 #include "app/toolbaricons.h"
 #include "model/journal/lecturejournal.h"
@@ -19,13 +20,16 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QToolBar>
 #include <QUrl>
 
@@ -51,6 +55,20 @@ QStringList droppedLectures(const QMimeData* data)
         if (url.isLocalFile())
             files.append(url.toLocalFile());
     return files;
+}
+
+const QString GEOMETRY_KEY = QStringLiteral("Main Window/Geometry");
+const QString STATE_KEY = QStringLiteral("Main Window/State");
+
+// As the platform listed them: the number, then the file, home as "~".
+QString recentFileLabel(int number, const QString& path)
+{
+    QString shown = QDir::toNativeSeparators(path);
+    const QString home = QDir::toNativeSeparators(QDir::homePath());
+    if (!home.isEmpty() && home != QStringLiteral("/") && shown.startsWith(home + QDir::separator()))
+        shown = QStringLiteral("~") + shown.mid(home.size());
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QStringLiteral("&%1 %2").arg(number).arg(shown);
 }
 
 }  // namespace
@@ -95,7 +113,7 @@ CMainFrame::CMainFrame() : mdi_(new QMdiArea(this)), status_(new MainStatusBar(t
         status_->showInputLevel(ticked ? ticked->audio.get() : nullptr);
         showRecoveryStatus();
     });
-    resize(1100, 850);
+    restoreWindowPlace();
     lectureWindowsChanged();
 }
 
@@ -168,14 +186,39 @@ void CMainFrame::watchMenu(QMenu* menu)
 
 void CMainFrame::createMenus()
 {
-    for (const MenuLayout& m : mainMenu())
+    for (const MenuLayout& m : mainMenu()) {
         mainMenus_.push_back(buildMenu(m.title, m.items));
+        if (std::string_view(m.title) == "&File")
+            recentItems_.push_back({mainMenus_.back(), {}});
+    }
     for (const MenuLayout& m : lectureMenu()) {
         QMenu* menu = buildMenu(m.title, m.items);
+        if (std::string_view(m.title) == "&File")
+            recentItems_.push_back({menu, {}});
         if (std::string_view(m.title) == "&Window")
             QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillWindowList(menu); });
         lectureMenus_.push_back(menu);
     }
+}
+
+void CMainFrame::restoreWindowPlace()
+{
+    QSettings settings(APPLICATION_NAME, APPLICATION_NAME);
+    if (!restoreGeometry(settings.value(GEOMETRY_KEY).toByteArray())) {
+        // Room for the board windows where the screen allows, never past its edges.
+        const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1100, 850);
+        const QSize size = QSize(1100, 850).boundedTo(area.size() * 9 / 10);
+        resize(size);
+        move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+    restoreState(settings.value(STATE_KEY).toByteArray());
+}
+
+void CMainFrame::saveWindowPlace() const
+{
+    QSettings settings(APPLICATION_NAME, APPLICATION_NAME);
+    settings.setValue(GEOMETRY_KEY, saveGeometry());
+    settings.setValue(STATE_KEY, saveState());
 }
 
 void CMainFrame::createToolBar()
@@ -252,6 +295,44 @@ void CMainFrame::addBoardFrame(CChildFrame& frame)
     frame.board().setFocus(Qt::OtherFocusReason);
 }
 
+QList<QAction*> CMainFrame::recentFileActions() const
+{
+    QList<QAction*> list;
+    if (!recentItems_.empty())
+        for (QAction* a : recentItems_.front().second)
+            if (!a->isSeparator())
+                list.append(a);
+    return list;
+}
+
+void CMainFrame::updateRecentFileMenus()
+{
+    const QStringList& files = documents_.recentFiles().files();
+    for (auto& [menu, items] : recentItems_) {
+        for (QAction* a : items) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+        items.clear();
+        if (files.isEmpty())
+            continue;
+        QAction* exit = action(ID_APP_EXIT);
+        for (int i = 0; i < files.size(); ++i) {
+            const QString file = files.at(i);
+            auto* a = new QAction(recentFileLabel(i + 1, file), menu);
+            a->setStatusTip(QStringLiteral("Open %1").arg(QDir::toNativeSeparators(file)));
+            QObject::connect(a, &QAction::triggered, this, [this, file] {
+                if (BoardWidget* board = activeBoard())
+                    board->view().lecturerActed();
+                documents_.openRecent(file);
+            });
+            menu->insertAction(exit, a);
+            items.push_back(a);
+        }
+        items.push_back(menu->insertSeparator(exit));
+    }
+}
+
 void CMainFrame::lectureWindowsChanged()
 {
     const bool lecture = !mdi_->subWindowList().isEmpty();
@@ -262,6 +343,7 @@ void CMainFrame::lectureWindowsChanged()
             menuBar()->addMenu(m);
     }
     updateTitle();
+    updateRecentFileMenus();
     updateCommandStates();
     showRecoveryStatus();
 }
@@ -286,6 +368,7 @@ bool CMainFrame::isCommandEnabled(int id) const
     case ID_FILE_OPEN:
     case ID_APP_EXIT:
     case ID_APP_ABOUT:
+    case ID_HELP_KEYBOARD:
         return true;
     case ID_FILE_CLOSE:
     case ID_FILE_SAVE:
@@ -319,6 +402,9 @@ void CMainFrame::onCommand(int id)
 {
     if (!isCommandEnabled(id))
         return;
+    // What the status line held for the lecturer (an export's end) has been seen.
+    if (BoardWidget* board = activeBoard())
+        board->view().lecturerActed();
     LectureDocument* lecture = documents_.active();
     switch (id) {
     case ID_FILE_NEW:
@@ -338,6 +424,9 @@ void CMainFrame::onCommand(int id)
         break;
     case ID_APP_EXIT:
         close();
+        break;
+    case ID_HELP_KEYBOARD:
+        CShortcutsWindow::showFor(this);
         break;
     case ID_WINDOW_CASCADE:
         mdi_->cascadeSubWindows();
@@ -405,6 +494,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    saveWindowPlace();
     QMainWindow::closeEvent(event);
 }
 

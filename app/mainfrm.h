@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <span>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -57,6 +58,8 @@ public:
     void lectureWindowsChanged();
     // The toolbar's and menus' enabling, as the platform refreshed it when idle.
     void updateCommandStates();
+    // The recent lectures in the File menus, numbered from 1, above Exit.
+    QList<QAction*> recentFileActions() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -72,6 +75,11 @@ private:
     void fillWindowList(QMenu* menu);
     void arrangeIcons();
     void updateTitle();
+    void updateRecentFileMenus();
+    // The size and place the window had when it was last closed; the first
+    // time, a size that fits the screen, centred on it.
+    void restoreWindowPlace();
+    void saveWindowPlace() const;
     // The focused lecture's journal, polled: its worker may turn it off at any moment.
     void showRecoveryStatus();
 
@@ -84,6 +92,8 @@ private:
     std::vector<QMenu*> mainMenus_;
     std::vector<QMenu*> lectureMenus_;
     bool showingLectureMenu_ = false;
+    // Per File menu, the recent lectures' items and the separator after them.
+    std::vector<std::pair<QMenu*, std::vector<QAction*>>> recentItems_;
     std::function<void(int)> appCommands_;
     // Last: its lectures' windows live in the window area above.
     DocumentManager documents_;

@@ -11,8 +11,7 @@ class DialogPrompts : public Prompts {
 public:
     void message(QWidget* parent, const QString& text, const QString& caption) override
     {
-        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
-        box.exec();
+        QMessageBox::information(parent, caption, text, QMessageBox::Ok);
     }
 
     void warning(QWidget* parent, const QString& text, const QString& caption) override
@@ -20,9 +19,14 @@ public:
         QMessageBox::warning(parent, caption, text, QMessageBox::Ok);
     }
 
+    void error(QWidget* parent, const QString& text, const QString& caption) override
+    {
+        QMessageBox::critical(parent, caption, text, QMessageBox::Ok);
+    }
+
     SaveAnswer askSaveChanges(QWidget* parent, const QString& question, const QString& caption) override
     {
-        const auto answer = QMessageBox::warning(parent, caption, question,
+        const auto answer = QMessageBox::question(parent, caption, question,
                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                                  QMessageBox::Yes);
         if (answer == QMessageBox::Yes)
@@ -44,15 +48,16 @@ public:
                                      QMessageBox::Yes) == QMessageBox::Yes;
     }
 
-    QString openFileName(QWidget* parent, const QString& caption, const QString& filter) override
+    QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                         const QString& filter) override
     {
-        return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+        return QFileDialog::getOpenFileName(parent, caption, folder, filter);
     }
 
-    QString saveFileName(QWidget* parent, const QString& caption, const QString& proposedName,
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& proposedName,
                          const QString& defaultSuffix, const QString& filter) override
     {
-        QFileDialog dialog(parent, caption, QString(), filter);
+        QFileDialog dialog(parent, caption, folder, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(defaultSuffix);

@@ -15,10 +15,12 @@ public:
     enum class SaveAnswer { Save, Discard, Cancel };
 
     virtual ~Prompts() = default;
-    // A box with an OK button.
+    // A box with an OK button and the information sign.
     virtual void message(QWidget* parent, const QString& text, const QString& caption) = 0;
     // The same with a warning sign: input that was refused.
     virtual void warning(QWidget* parent, const QString& text, const QString& caption) = 0;
+    // The same with the error sign: something failed (a file, and why).
+    virtual void error(QWidget* parent, const QString& text, const QString& caption) = 0;
     // "Save changes to …?" with Yes, No and Cancel.
     virtual SaveAnswer askSaveChanges(QWidget* parent, const QString& question, const QString& caption) = 0;
     // A question with Yes and No, No the default; true for Yes.
@@ -26,11 +28,15 @@ public:
     // The same with Yes the default: keeping the lecturer's work is what
     // Return should do.
     virtual bool askYesNoDefaultYes(QWidget* parent, const QString& question, const QString& caption) = 0;
-    // Empty when cancelled. Filters in Qt's "Name (*.ext);;Other (*.x)" form.
-    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& filter) = 0;
-    // Asks before overwriting a file that exists; empty when cancelled.
-    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& proposedName,
-                                 const QString& defaultSuffix, const QString& filter) = 0;
+    // Empty when cancelled. Filters in Qt's "Name (*.ext);;Other (*.x)" form;
+    // the dialog starts in folder.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& filter) = 0;
+    // Asks before overwriting a file that exists; empty when cancelled. A
+    // proposed name without a folder lies in folder.
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                 const QString& proposedName, const QString& defaultSuffix,
+                                 const QString& filter) = 0;
     // An existing folder, starting in startFolder; empty when cancelled.
     virtual QString existingFolder(QWidget* parent, const QString& caption, const QString& startFolder) = 0;
 };

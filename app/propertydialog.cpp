@@ -66,6 +66,10 @@ void PropertyDialog::showEvent(QShowEvent* event)
     if (!event->spontaneous()) {
         DataExchange dx(false);
         exchange(dx);
+        // Typing replaces a box's value, as the platform's dialogs had it;
+        // the box that opens with the keyboard shows that at once.
+        for (QLineEdit* edit : findChildren<QLineEdit*>())
+            edit->selectAll();
     }
     QDialog::showEvent(event);
 }

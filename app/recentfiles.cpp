@@ -35,7 +35,17 @@ void RecentFileList::add(const QString& path)
     files_.prepend(file);
     while (files_.size() > SIZE)
         files_.removeLast();
+    write();
+}
 
+void RecentFileList::remove(const QString& path)
+{
+    if (files_.removeAll(path) + files_.removeAll(QFileInfo(path).absoluteFilePath()) > 0)
+        write();
+}
+
+void RecentFileList::write() const
+{
     QSettings s(APPLICATION_NAME, APPLICATION_NAME);
     s.beginGroup(GROUP);
     for (int i = 0; i < SIZE; ++i) {

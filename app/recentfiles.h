@@ -1,7 +1,7 @@
 #pragma once
 
-// The four lectures opened or saved last, kept in the user's settings. No
-// menu shows them; the list is there for the desktop's and the next run's use.
+// The four lectures opened or saved last, kept in the user's settings; the
+// File menu offers them.
 
 #include <QStringList>
 
@@ -16,9 +16,13 @@ public:
     // Puts the file first (once) and writes the list back at once, so a
     // program that is killed later keeps it.
     void add(const QString& path);
+    // Takes the file off the list (one that no longer exists), written back at once.
+    void remove(const QString& path);
     const QStringList& files() const { return files_; }
 
 private:
+    void write() const;
+
     QStringList files_;
 };
 

@@ -3,6 +3,7 @@
 #include "app/aboutdlg.h"
 #include "app/commandtable.h"
 #include "app/documentmanager.h"
+#include "app/keymap.h"
 #include "app/mainfrm.h"
 #include "app/splash.h"
 #include "model/journal/journalrecovery.h"
@@ -23,11 +24,38 @@ CScribbleApp::CommandLine CScribbleApp::parseCommandLine(const QStringList& argu
             optionsEnded = true;
         } else if (!optionsEnded && a == QLatin1String("--no-splash")) {
             line.showSplash = false;
+        } else if (!optionsEnded && (a == QLatin1String("--help") || a == QLatin1String("-h"))) {
+            line.help = true;
+        } else if (!optionsEnded && a == QLatin1String("--version")) {
+            line.version = true;
+        } else if (!optionsEnded && a.startsWith(QLatin1Char('-')) && line.unknownOption.isEmpty()) {
+            line.unknownOption = a;
         } else if ((optionsEnded || !a.startsWith(QLatin1Char('-'))) && line.file.isEmpty()) {
             line.file = a;
         }
     }
     return line;
+}
+
+QString CScribbleApp::usageText()
+{
+    return QStringLiteral("usage: mirvane [--no-splash] [FILE.lec]\n"
+                          "       mirvane --help | --version\n"
+                          "\n"
+                          "Records lectures: drawing on boards together with the microphone.\n"
+                          "Opens FILE.lec, or a new lecture.\n"
+                          "\n"
+                          "  --no-splash  start without the splash screen\n"
+                          "  --help       show this and exit\n"
+                          "  --version    show the version and exit\n"
+                          "\n"
+                          "Keys on a board window:\n")
+           + keyMapText();
+}
+
+QString CScribbleApp::versionText()
+{
+    return QStringLiteral("mirvane " MIRVANE_VERSION "\n");
 }
 
 CScribbleApp::CScribbleApp() = default;

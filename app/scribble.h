@@ -18,9 +18,15 @@ public:
     struct CommandLine {
         QString file;
         bool showSplash = true;
+        bool help = false;     // --help, -h: the usage and the keys, then exit
+        bool version = false;  // --version: the version, then exit
+        QString unknownOption;  // the first option that means nothing here
     };
     // The arguments after the program's name, once Qt has taken its own.
     static CommandLine parseCommandLine(const QStringList& arguments);
+    // What --help prints: the usage, the options and the keys.
+    static QString usageText();
+    static QString versionText();
 
     CScribbleApp();
     ~CScribbleApp();

@@ -89,6 +89,8 @@ void BM_RawQPainter(benchmark::State& state)
     for (auto _ : state) {
         QPainter painter(&image);
         painter.fillRect(image.rect(), Qt::white);
+        // Smoothed, as the window draws them.
+        painter.setRenderHint(QPainter::Antialiasing);
         int current = -1;
         for (const Segment& s : segments) {
             if (s.pen != current) {

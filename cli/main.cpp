@@ -20,7 +20,7 @@ int usageError(const QString& message)
     printError(message);
     std::fputs("usage: mirvane-cli info [--events] FILE.lec\n"
                "       mirvane-cli convert IN.lec OUT.lec\n"
-               "       mirvane-cli render FILE.lec --board N [--frame F] [--size WxH] OUT.png\n"
+               "       mirvane-cli render FILE.lec --board N [--frame F] [--size WxH] [--no-antialias] OUT.png\n"
                "       mirvane-cli export [--format swf] [--jobs N] FILE.lec OUT.swf\n"
                "       mirvane-cli images FILE.lec OUTDIR [--pdf OUT.pdf]\n"
                "       mirvane-cli record OUT.lec --seconds N\n"

@@ -26,6 +26,7 @@ int runRender(const QStringList& args)
     int board = -1;
     int frame = -1;
     bool frameGiven = false;
+    bool antialias = true;
     QSize size(1000, 750);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -45,6 +46,8 @@ int runRender(const QStringList& args)
                     return usageError(
                         QStringLiteral("--size takes WxH, each from 1 to %1, not '%2'").arg(MAX_SIDE).arg(value));
             }
+        } else if (a == QLatin1String("--no-antialias")) {
+            antialias = false;
         } else if (a.startsWith(QLatin1String("--"))) {
             return usageError(QStringLiteral("unknown option '%1'").arg(a));
         } else if (input.isEmpty()) {
@@ -73,6 +76,7 @@ int runRender(const QStringList& args)
         printError(QStringLiteral("not enough memory for a %1x%2 image").arg(size.width()).arg(size.height()));
         return EXIT_BAD_INPUT;
     }
+    canvas.setAntialiasing(antialias);
     FixedClientArea client(size);
     BoardRenderer renderer(doc, canvas, client);
     renderer.boardIndex = board;

@@ -316,6 +316,11 @@ void BoardRenderer::renderRange(int from, int to)
     int end = first;
     while (end < count && board[end].frame <= to)
         ++end;
+    // What the window holds already is not drawn again: smoothed edges drawn
+    // twice would darken, and the replay it would give is the one there.
+    int start = first;
+    if (shownBoard_ == boardIndex && shownEvents_ > first && shownEvents_ <= end)
+        start = shownEvents_;
     // Pictures are kept along the way only where the window holds the
     // replay from white up to the range.
     int exactTo = -1;
@@ -328,9 +333,9 @@ void BoardRenderer::renderRange(int from, int to)
             exactTo = -1;
     }
     if (exactTo >= 0) {
-        drawKeeping(first, end, exactTo);
+        drawKeeping(start, end, exactTo);
     } else {
-        for (int i = first; i < end; ++i)
+        for (int i = start; i < end; ++i)
             drawOne(i);
     }
     noteDrawn(first, end);

@@ -4,6 +4,10 @@
 // page. One implementation of the pens and shapes, so that every surface
 // shows a board the same way. The painter is begun on a device of a known
 // drawing size; white fills are clipped to that size.
+//
+// Strokes and circles are anti-aliased unless that is turned off, centred on
+// the lines the whole-pixel ones cover; the inverted preview lines never are,
+// so that drawing one twice restores every pixel.
 
 #include "model/palette.h"
 #include "view/canvas.h"
@@ -39,6 +43,10 @@ public:
     void end();
     bool isActive() const { return painter_.isActive(); }
 
+    // On by default; off draws every stroke with whole pixels only.
+    void setAntialiasing(bool on) { antialiasing_ = on; }
+    bool antialiasing() const { return antialiasing_; }
+
 protected:
     // Called before every drawing call: a canvas may begin lazily here.
     // Whether there is a painter to draw with.
@@ -46,9 +54,15 @@ protected:
 
 private:
     void selectPen(const Pen& pen);
+    void setSmooth(bool smooth);
+    qreal strokeShift(const Pen& pen) const;
 
     QPainter painter_;
     QSize surface_;
+    bool antialiasing_ = true;
+    bool smooth_ = false;
+    // More than one device pixel per drawing pixel.
+    bool dense_ = false;
     // The document's 30 solid pens and the dashed one, built once.
     std::array<Pen, PEN_COUNT + 1> pens_;
     std::array<QPen, PEN_COUNT + 1> qpens_;

@@ -72,6 +72,10 @@ public:
     // so, since no tick drives the window meanwhile.
     void stopBeforeLeaving();
 
+    // A key, command or click of the lecturer: what the status line held
+    // for them (an export's end) gives way to the live line again.
+    void lecturerActed() { statusNote_.clear(); }
+
     // Tick steps, also run on their own.
     void refreshPreview();
     void updateStatus();
@@ -152,6 +156,8 @@ private:
     // The movie export (viewexport.cpp).
     void exportLecture(ExportFormat format);
     void cancelExport();
+    // Escape during an export: it ends unwritten, and the status line says so.
+    void cancelExportByLecturer();
     void exportEnded();
     void runExportSlice();
     void finishExportBeforeLeaving();
@@ -163,6 +169,9 @@ private:
     bool initialised_ = false;
     bool captured_ = false;
     std::unique_ptr<ExportJob> exportJob_;  // while the lecture is exported from this window
+    QString exportPath_;
+    // Shown in place of the status line until the lecturer acts; empty for none.
+    QString statusNote_;
 };
 
 }  // namespace mirvane

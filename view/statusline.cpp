@@ -1,8 +1,10 @@
 #include "view/statusline.h"
 
+#include "export/exportjob.h"
 #include "model/event.h"
 #include "model/scribbledoc.h"
 
+#include <algorithm>
 #include <array>
 
 namespace mirvane {
@@ -45,10 +47,12 @@ QString statusLine(int position, int length, int transportState, int mode, int s
     return text;
 }
 
-QString exportProgressLine(int exportBoard, int exportFrame)
+QString exportProgressLine(const char* formatName, const ExportProgress& progress)
 {
-    return QString::asprintf("Exporting to %s, %d:%d.%d.  ESC=Cancel.", "SWF", exportBoard + 1, exportFrame / 10,
-                             exportFrame % 10);
+    const int boards = std::max(progress.boards, 1);
+    const int board = std::clamp(progress.board + 1, 1, boards);
+    const int percent = std::clamp(progress.percent(), 0, 100);
+    return QString::asprintf("Exporting to %s: %d%%, board %d of %d. ESC=Cancel", formatName, percent, board, boards);
 }
 
 }  // namespace mirvane

@@ -10,7 +10,9 @@ namespace mirvane {
 // while stopped or recording, the tool and colour: "12.3/45.6 stopped (thick pen, red)".
 QString statusLine(int position, int length, int transportState, int mode, int series, int color);
 
-// The export's progress: the board from 1, then seconds and tenths of the frame reached.
-QString exportProgressLine(int exportBoard, int exportFrame);
+struct ExportProgress;
+
+// An export's progress, whatever it writes: "Exporting to SWF: 41%, board 3 of 6. ESC=Cancel".
+QString exportProgressLine(const char* formatName, const ExportProgress& progress);
 
 }  // namespace mirvane

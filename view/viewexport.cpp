@@ -13,6 +13,8 @@
 #include "view/viewclock.h"
 #include "view/viewhost.h"
 
+#include <QDir>
+
 namespace mirvane {
 
 namespace {
@@ -27,6 +29,8 @@ void CScribbleView::exportLecture(ExportFormat format)
     if (doc_.transportState != DOCSTATE_STOP || exportJob_)
         return;
     handleKey(KEY_S);
+    // The last export's ending is old news once another is asked for.
+    statusNote_.clear();
     const ExportFormatInfo& info = exportFormatInfo(format);
     const QString path = host_.saveFileName(QString::fromUtf8(info.dialogTitle), proposedExportName(doc_.path),
                                             QString::fromLatin1(info.option), QString::fromUtf8(info.filter));
@@ -36,9 +40,10 @@ void CScribbleView::exportLecture(ExportFormat format)
     exportJob_ = startExportJob(doc_, path, format, ExportOptions{}, &error);
     if (!exportJob_) {
         if (!error.isEmpty())
-            host_.messageBox(error, APPLICATION_NAME);
+            host_.errorBox(error, APPLICATION_NAME);
         return;
     }
+    exportPath_ = path;
     doc_.transportState = DOCSTATE_EXPORT;
 }
 
@@ -49,6 +54,14 @@ void CScribbleView::cancelExport()
     exportJob_.reset();
 }
 
+void CScribbleView::cancelExportByLecturer()
+{
+    cancelExport();
+    exportEnded();
+    statusNote_ = QStringLiteral("Export cancelled");
+    host_.setStatusText(statusNote_);
+}
+
 void CScribbleView::runExportSlice()
 {
     const std::int64_t start = clock_.nowMilliseconds();
@@ -57,14 +70,20 @@ void CScribbleView::runExportSlice()
             exportEnded();
             return;
         }
-        host_.setStatusText(exportProgressLine(doc_.exportBoard, doc_.exportFrame));
+        host_.setStatusText(
+            exportProgressLine(exportFormatInfo(exportJob_->format()).shortName, exportJob_->progress()));
         if (!exportJob_->step()) {
             const QString error = exportJob_->takeError();
             exportJob_.reset();
             // Stopped before the message, so that ticks during its modal loop find no export.
             exportEnded();
-            if (!error.isEmpty())
-                host_.messageBox(error, APPLICATION_NAME);
+            if (!error.isEmpty()) {
+                host_.errorBox(error, APPLICATION_NAME);
+                return;
+            }
+            // Where the file went, until the lecturer does something else.
+            statusNote_ = QStringLiteral("Exported %1").arg(QDir::toNativeSeparators(exportPath_));
+            host_.setStatusText(statusNote_);
             return;
         }
         if (clock_.nowMilliseconds() - start >= SLICE_MS)

@@ -28,6 +28,8 @@ public:
     virtual DialogResult<GridOptions> gridDialog(const GridOptions& last) = 0;
     // A modal message box with an OK button over this window.
     virtual void messageBox(const QString& text, const QString& caption) = 0;
+    // The same for something that failed: the file and the reason, with the error sign.
+    virtual void errorBox(const QString& text, const QString& caption) { messageBox(text, caption); }
     // A modal question with Yes and No over this window, No the default;
     // true for Yes.
     virtual bool askYesNo(const QString& question, const QString& caption) = 0;

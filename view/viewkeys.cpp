@@ -89,8 +89,7 @@ void CScribbleView::handleKey(int key)
     if (doc_.transportState == DOCSTATE_EXPORT) {
         if (key != KEY_ESCAPE)
             return;
-        cancelExport();
-        exportEnded();
+        cancelExportByLecturer();
     }
     // Stop cancels pending shapes first.
     if (key == KEY_S && doc_.canEdit(b))

@@ -21,6 +21,10 @@ void CScribbleView::updateStatus()
     // The focused board's sound is the one selected.
     if (doc_.audio->getCurrentBoard() != b)
         doc_.audio->selectBoard(b);
+    if (!statusNote_.isEmpty()) {
+        host_.setStatusText(statusNote_);
+        return;
+    }
     host_.setStatusText(statusLine(position(), doc_.audio->boardChunkCount(), doc_.transportState, doc_.mode,
                                    doc_.series, doc_.color));
 }

@@ -9,6 +9,7 @@
 #include "app/commandtable.h"
 #include "app/documentmanager.h"
 #include "app/heartbeattimer.h"
+#include "app/keymap.h"
 #include "app/lecturedocument.h"
 #include "app/mainfrm.h"
 #include "app/scribble.h"
@@ -25,6 +26,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -38,7 +40,12 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QDialog>
+#include <QMenu>
+#include <QTableWidget>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -165,6 +172,11 @@ private slots:
         display::reset();
         tooloptions::reset();
         prompts_ = std::make_unique<ScriptedPrompts>();
+        // Each case starts as on a first run: no window place, no folder, no recent lectures.
+        QSettings settings(QStringLiteral("Mirvane"), QStringLiteral("Mirvane"));
+        settings.remove(QStringLiteral("Main Window"));
+        settings.remove(QStringLiteral("Settings"));
+        settings.remove(QStringLiteral("Recent File List"));
     }
 
     void cleanup()
@@ -585,7 +597,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("decodes");
         QTest::newRow("png") << writePicture("p.png", "png") << true;
-        QTest::newRow("jpeg") << writePicture("p.jpg", "jpeg") << true;
+        QTest::newRow("jpg") << writePicture("p.jpg", "jpeg") << true;
+        QTest::newRow("jpeg") << writePicture("scan.jpeg", "jpeg") << true;
         QTest::newRow("bmp") << writePicture("p.bmp", "bmp") << true;
         // Qt writes no GIF: the smallest one by hand, 1 x 1 black pixel (opaque: a
         // transparent one is flattened onto white on import).
@@ -604,6 +617,20 @@ private slots:
         QTest::newRow("missing") << dir_.filePath(QStringLiteral("none.png")) << false;
     }
 
+    // Whether a file dialog's first filter would show the file.
+    static bool firstFilterShows(const QString& filters, const QString& file)
+    {
+        const QString first = filters.section(QStringLiteral(";;"), 0, 0);
+        const QString patterns = first.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+        for (const QString& pattern : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                   QRegularExpression::CaseInsensitiveOption)
+                    .match(QFileInfo(file).fileName())
+                    .hasMatch())
+                return true;
+        return false;
+    }
+
     void importImage()
     {
         QFETCH(QString, file);
@@ -615,9 +642,18 @@ private slots:
         prompts_->openAnswer = file;
         command(CMD_IMPORT_IMAGE);
         QCOMPARE(prompts_->openFilters,
-                 QStringList{"JPG Files (*.jpg);;Windows BMP Files (*.bmp);;PNG Files (*.png);;GIF Files (*.gif)"});
+                 QStringList{"All pictures (*.jpg *.jpeg *.bmp *.png *.gif);;JPG Files (*.jpg *.jpeg);;"
+                             "Windows BMP Files (*.bmp);;PNG Files (*.png);;GIF Files (*.gif)"});
+        QCOMPARE(prompts_->openCaptions, QStringList{QStringLiteral("Import Image")});
+        QVERIFY(firstFilterShows(prompts_->openFilters.front(), file));
         if (!decodes) {
-            QCOMPARE(prompts_->messages, QStringList{QStringLiteral("Mirvane|Error importing file!")});
+            // The file by its name and the reason, with the error sign.
+            const QString why = QFile::exists(file) ? QStringLiteral("it is not a JPEG, BMP, PNG or GIF picture that can be decoded")
+                                                    : QStringLiteral("the file does not exist");
+            const QString error =
+                QStringLiteral("Mirvane|Could not import %1: %2.").arg(QFileInfo(file).fileName(), why);
+            QCOMPARE(prompts_->messages, QStringList{error});
+            QCOMPARE(prompts_->errors, QStringList{error});
             QVERIFY(!doc.pendingImage);
             QCOMPARE(doc.mode, EVENTKIND_THICKPEN);
             return;
@@ -903,13 +939,42 @@ private slots:
         QCOMPARE(prompts_->saveFilters, QStringList{QStringLiteral("Macromedia Flash Files (*.swf);;All Files (*.*)")});
         const CScribbleDoc& doc = docs().active()->doc();
         QCOMPARE(doc.transportState, DOCSTATE_EXPORT);
+        QCOMPARE(prompts_->saveCaptions.size(), 1);
+        QVERIFY(prompts_->saveCaptions.front() != QStringLiteral("Save As"));
         // The heartbeat runs it to the end, showing its progress meanwhile.
-        QTRY_VERIFY_WITH_TIMEOUT(main().statusText().startsWith(QStringLiteral("Exporting to SWF")), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(doc.transportState, DOCSTATE_STOP, 20000);
         QFile file(movie);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(3), QByteArray("FWS"));
         QVERIFY(prompts_->messages.isEmpty());
+        // Where the movie went, through the ticks, until the lecturer acts.
+        const QString exported = QStringLiteral("Exported %1").arg(QDir::toNativeSeparators(movie));
+        QCOMPARE(main().statusText(), exported);
+        QTest::qWait(300);  // four heartbeats
+        QCOMPARE(main().statusText(), exported);
+        BoardWidget& b = board();
+        b.setFocus();
+        QTest::keyClick(&b, Qt::Key_3);
+        QTRY_VERIFY(main().statusText().endsWith(QStringLiteral(" stopped (pen, green)")));
+    }
+
+    void escapeCancelsTheExportAndSaysSo()
+    {
+        start({QStringLiteral(MIRVANE_SAMPLE_LECTURE)});
+        prompts_->saveAnswer = dir_.filePath(QStringLiteral("cancelled.swf"));
+        BoardWidget& b = board();
+        focusBoard(b);
+        command(CMD_EXPORT_SWF);
+        QCOMPARE(docs().active()->doc().transportState, DOCSTATE_EXPORT);
+        QTest::keyClick(&b, Qt::Key_Escape);
+        QCOMPARE(docs().active()->doc().transportState, DOCSTATE_STOP);
+        QCOMPARE(main().statusText(), QStringLiteral("Export cancelled"));
+        QTest::qWait(300);
+        QCOMPARE(main().statusText(), QStringLiteral("Export cancelled"));
+        QVERIFY(!QFile::exists(prompts_->saveAnswer));
+        // A click on the board is the next action.
+        QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(50, 50));
+        QTRY_VERIFY(main().statusText().contains(QStringLiteral("stopped")));
     }
 
     void theCircleDialogFromF4SetsTheTool()
@@ -953,6 +1018,221 @@ private slots:
         prompts_->saveAnswer = path;
         QTest::keyClick(&b, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(QFile::exists(path));
+    }
+
+    void theMainWindowFitsTheScreenAtFirstAndThenOpensWhereItWasLeft()
+    {
+        start();
+        const QRect area = main().screen()->availableGeometry();
+        // The window itself; a window manager's frame goes round it.
+        QVERIFY2(main().width() <= area.width() * 9 / 10 && main().height() <= area.height() * 9 / 10,
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                .arg(main().width())
+                                .arg(main().height())
+                                .arg(area.width())
+                                .arg(area.height())));
+        QVERIFY((main().geometry().center() - area.center()).manhattanLength() <= 4);
+
+        // Moved, resized and the toolbar put on the left; the program is left through Exit.
+        const QRect place(area.topLeft() + QPoint(30, 20), QSize(520, 410));
+        main().setGeometry(place);
+        main().addToolBar(Qt::LeftToolBarArea, &main().toolBar());
+        QTRY_COMPARE(main().geometry(), place);
+        command(ID_APP_EXIT);
+        QVERIFY(!main().isVisible());
+        app_.reset();
+
+        start();
+        QCOMPARE(main().geometry(), place);
+        QCOMPARE(main().toolBarArea(&main().toolBar()), Qt::LeftToolBarArea);
+    }
+
+    void fileDialogsStartInTheLecturesFolderElseTheLastOneUsed()
+    {
+        const QString folder = dir_.filePath(QStringLiteral("talks"));
+        QVERIFY(QDir().mkpath(folder));
+        start();
+        // Never saved and nothing chosen yet: not the folder the program was started in.
+        command(ID_FILE_SAVE_AS);
+        QCOMPARE(prompts_->saveFolders.size(), 1);
+        QVERIFY(prompts_->saveFolders.last() != QDir::currentPath() || QDir::currentPath() == QDir::homePath());
+        QVERIFY(QFileInfo(prompts_->saveFolders.last()).isDir());
+        QCOMPARE(prompts_->saveCaptions.last(), QStringLiteral("Save As"));
+
+        stroke(&board(), QPoint(100, 100), QPoint(200, 150));
+        prompts_->saveAnswer = QDir(folder).filePath(QStringLiteral("week1.lec"));
+        command(ID_FILE_SAVE_AS);
+        QVERIFY(QFile::exists(prompts_->saveAnswer));
+        // The lecture in front is in talks: every dialog for it starts there.
+        prompts_->saveAnswer.clear();
+        command(CMD_IMPORT_IMAGE);
+        QCOMPARE(prompts_->openFolders.last(), folder);
+        command(CMD_EXPORT_SWF);
+        QCOMPARE(prompts_->saveFolders.last(), folder);
+        QCOMPARE(prompts_->saveProposals.last(), QStringLiteral("week1"));
+        QCOMPARE(prompts_->saveCaptions.last(), QStringLiteral("Export as Flash Movie"));
+
+        // With no lecture left the Open dialog starts in the folder used last,
+        // and so does the next run's.
+        command(ID_FILE_OPEN);
+        QCOMPARE(docs().count(), 0);
+        QCOMPARE(prompts_->openFolders.last(), folder);
+        app_.reset();
+        start();
+        command(ID_FILE_SAVE_AS);
+        QCOMPARE(prompts_->saveFolders.last(), folder);
+    }
+
+    void theRecentLecturesAreNumberedAboveExitAndAGoneOneIsTakenOff()
+    {
+        QStringList files;
+        for (int i = 1; i <= 5; ++i) {
+            files.append(dir_.filePath(QStringLiteral("recent%1.lec").arg(i)));
+            QFile::remove(files.last());
+            QVERIFY(QFile::copy(QStringLiteral(MIRVANE_SAMPLE_LECTURE), files.last()));
+        }
+        start();
+        for (const QString& f : files)
+            QVERIFY(docs().openDocument(f));
+        QVERIFY(docs().closeAll());
+        QCOMPARE(main().statusText(), QStringLiteral("Ready"));
+
+        // The newest first, four of them, in the File menu that shows now.
+        const QList<QAction*> recent = main().recentFileActions();
+        QCOMPARE(recent.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY2(recent[i]->text().startsWith(QStringLiteral("&%1 ").arg(i + 1)), qPrintable(recent[i]->text()));
+            QVERIFY2(recent[i]->text().endsWith(QStringLiteral("recent%1.lec").arg(5 - i)), qPrintable(recent[i]->text()));
+        }
+        QMenu* file = main().menuBar()->actions().front()->menu();
+        QVERIFY(file);
+        const QList<QAction*> items = file->actions();
+        const qsizetype exit = items.indexOf(main().action(ID_APP_EXIT));
+        QVERIFY(exit >= 6);
+        QVERIFY(items[exit - 1]->isSeparator());
+        QCOMPARE(items[exit - 2]->text(), main().recentFileActions()[3]->text());
+        QCOMPARE(items[exit - 5]->text(), main().recentFileActions()[0]->text());
+
+        main().recentFileActions()[1]->trigger();
+        QCOMPARE(docs().count(), 1);
+        QCOMPARE(QFileInfo(docs().active()->doc().path).fileName(), QStringLiteral("recent4.lec"));
+        QVERIFY(prompts_->errors.isEmpty());
+
+        // Gone since: said so and taken off, in the lecture's menu too.
+        QVERIFY(QFile::remove(files[2]));
+        QAction* gone = nullptr;
+        for (QAction* a : main().recentFileActions())
+            if (a->text().endsWith(QStringLiteral("recent3.lec")))
+                gone = a;
+        QVERIFY(gone);
+        gone->trigger();
+        QCOMPARE(prompts_->errors,
+                 QStringList{QStringLiteral(
+                     "Mirvane|Could not open recent3.lec: it no longer exists, so it was taken off the recent files.")});
+        QCOMPARE(docs().recentFiles().files().size(), 3);
+        QCOMPARE(main().recentFileActions().size(), 3);
+        for (QAction* a : main().recentFileActions())
+            QVERIFY(!a->text().endsWith(QStringLiteral("recent3.lec")));
+        QCOMPARE(docs().count(), 1);
+    }
+
+    void messagesNameTheFileAndTheSaveQuestionTheLecture()
+    {
+        const QString copy = dir_.filePath(QStringLiteral("copy.lec"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(QStringLiteral(MIRVANE_SAMPLE_LECTURE), copy));
+        start({copy});
+        docs().active()->setModified(true);
+        prompts_->saveChanges = Prompts::SaveAnswer::Cancel;
+        command(ID_FILE_CLOSE);
+        QCOMPARE(prompts_->questions, QStringList{QStringLiteral("Save changes to copy.lec?")});
+
+        // A save that fails: the file by its name, the reason, one sentence, the error sign.
+        QVERIFY(QFile::setPermissions(copy, QFileDevice::ReadOwner));
+        prompts_->saveAnswer = dir_.filePath(QStringLiteral("no such folder/x.lec"));
+        command(ID_FILE_SAVE_AS);
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(prompts_->errors.size(), 1);
+        const QString error = prompts_->errors.front();
+        QVERIFY2(error.startsWith(QStringLiteral("Mirvane|Could not save x.lec: ")), qPrintable(error));
+        QVERIFY2(!error.contains(prompts_->saveAnswer), qPrintable(error));
+        QVERIFY2(error.endsWith(QLatin1Char('.')) && error.count(QStringLiteral(". ")) == 0, qPrintable(error));
+
+        // With the last lecture closed the status line is idle again.
+        prompts_->saveChanges = Prompts::SaveAnswer::Discard;
+        command(ID_FILE_CLOSE);
+        QCOMPARE(docs().count(), 0);
+        QCOMPARE(main().statusText(), QStringLiteral("Ready"));
+        QTest::qWait(200);
+        QCOMPARE(main().statusText(), QStringLiteral("Ready"));
+    }
+
+    void helpListsTheKeysOfTheBoard()
+    {
+        start();
+        QAction* keys = main().action(ID_HELP_KEYBOARD);
+        QVERIFY(keys);
+        QMenu* help = main().menuBar()->actions().back()->menu();
+        QVERIFY(help && help->actions().contains(keys));
+        keys->trigger();
+        auto* window = main().findChild<QDialog*>(QStringLiteral("shortcutsWindow"));
+        QVERIFY(window);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Keyboard Shortcuts"));
+        auto* table = window->findChild<QTableWidget*>(QStringLiteral("keyTable"));
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), static_cast<int>(keyMap().size()));
+        QStringList keysShown;
+        for (int r = 0; r < table->rowCount(); ++r)
+            keysShown << table->item(r, 0)->text();
+        for (const char* k : {"R, S, P", "1 to 9", "F1 to F7", "Escape", "F9, F10"})
+            QVERIFY2(keysShown.contains(QString::fromUtf8(k)), k);
+        // Once: asked again, the same window comes forward.
+        keys->trigger();
+        QCOMPARE(main().findChildren<QDialog*>(QStringLiteral("shortcutsWindow")).size(), 1);
+    }
+
+    void helpAndVersionAnswerWithoutAWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        // No display at all: a window would fail to open.
+        QTest::newRow("--help") << QStringList{"--help"} << "xcb" << 0 << "usage: mirvane [--no-splash] [FILE.lec]" << "";
+        QTest::newRow("-h") << QStringList{"-h"} << "xcb" << 0 << "R, S, P" << "";
+        QTest::newRow("--version") << QStringList{"--version"} << "xcb" << 0 << "mirvane " MIRVANE_VERSION "\n" << "";
+        QTest::newRow("after a file") << QStringList{"some.lec", "--version"} << "xcb" << 0 << "mirvane " MIRVANE_VERSION "\n" << "";
+        QTest::newRow("unknown") << QStringList{"--frobnicate"} << "offscreen" << 1 << ""
+                                 << "mirvane: unknown option '--frobnicate'";
+    }
+
+    void helpAndVersionAnswerWithoutAWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, platform);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        env.insert(QStringLiteral("MIRVANE_AUDIO"), QStringLiteral("simulated"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(MIRVANE_PROGRAM), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), exitCode);
+        const QString stdoutText = QString::fromLocal8Bit(program.readAllStandardOutput());
+        const QString stderrText = QString::fromLocal8Bit(program.readAllStandardError());
+        if (out.endsWith(QLatin1Char('\n')))
+            QCOMPARE(stdoutText, out);
+        else
+            QVERIFY2(stdoutText.contains(out), qPrintable(stdoutText));
+        QVERIFY2(stderrText.contains(err), qPrintable(stderrText));
     }
 
     void theAboutBoxShowsFromTheHelpMenu()

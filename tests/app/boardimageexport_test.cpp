@@ -81,7 +81,8 @@ private slots:
         const QString out = file(QStringLiteral("first.png"));
         prompts_->saveAnswer = out;
         main().onCommand(CMD_EXPORT_FINAL_BOARD_IMAGE);
-        QCOMPARE(prompts_->saveProposals, QStringList{file(QStringLiteral("sample - Board 1.png"))});
+        QCOMPARE(prompts_->saveProposals, QStringList{QStringLiteral("sample - Board 1.png")});
+        QCOMPARE(prompts_->saveFolders, QStringList{dir_.path()});
         QCOMPARE(prompts_->saveFilters, QStringList{QStringLiteral("PNG Files (*.png);;All Files (*)")});
         const QImage image(out);
         QCOMPARE(image.size(), QSize(2000, 1500));

@@ -156,8 +156,10 @@ class DialogsTest : public QObject {
         SaveAnswer askSaveChanges(QWidget*, const QString&, const QString&) override { return SaveAnswer::Cancel; }
         bool askYesNo(QWidget*, const QString&, const QString&) override { return false; }
         bool askYesNoDefaultYes(QWidget*, const QString&, const QString&) override { return false; }
-        QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
-        QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+        void error(QWidget*, const QString&, const QString&) override {}
+        QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+        QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&,
+                             const QString&) override
         {
             return {};
         }
@@ -505,6 +507,49 @@ private slots:
         QCOMPARE(grid.values, (GridOptions{3, 4, 1, 7}));
     }
 
+    // As the platform's dialogs did: each box opens with its text selected, so
+    // the first keys typed replace the value instead of adding to it.
+    void typingReplacesTheValueABoxOpensWith()
+    {
+        bool ran = false;
+        QStringList unselected;
+        whenShown(
+            [&unselected](QDialog& dlg) {
+                QTRY_VERIFY(QApplication::focusWidget() != nullptr);
+                for (QLineEdit* edit : dlg.findChildren<QLineEdit*>())
+                    if (edit->selectedText() != edit->text())
+                        unselected << edit->objectName();
+                auto* first = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                QVERIFY(first);
+                QCOMPARE(first->objectName(), QString("verticalCellsEdit"));
+                QTest::keyClicks(first, "5");
+                QTest::keyClick(first, Qt::Key_Return);
+            },
+            &ran);
+        const auto grid = CGridInfoDlg::ask(nullptr, GridOptions{1, 1, 0, 1});
+        QVERIFY(ran);
+        QCOMPARE(unselected, QStringList());
+        QVERIFY(grid.accepted);
+        QCOMPARE(grid.values.verticalCells, 5);
+
+        whenShown(
+            [](QDialog& dlg) {
+                QTRY_VERIFY(QApplication::focusWidget() != nullptr);
+                click(dlg, "fixedRadio");
+                QTRY_COMPARE(QApplication::focusWidget(), child(dlg, "fixedRadio"));
+                // Tab from the chosen radius button reaches the box, its text still selected.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                auto* radius = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                QVERIFY(radius);
+                QTest::keyClicks(radius, "42");
+                clickOk(dlg);
+            },
+            &ran);
+        const auto circle = CCircleInfoDlg::ask(nullptr, CircleOptions{});
+        QVERIFY(ran);
+        QCOMPARE(circle.values.fixedRadius, 42);
+    }
+
     void cancelAfterEditingHandsBackWhatWasGiven()
     {
         bool ran = false;
@@ -572,6 +617,47 @@ private slots:
         QCOMPARE(result.values, (GridOptions{2, 5, 1, 9}));
         QCOMPARE(messages_.size(), std::size_t(1));
         QCOMPARE(messages_[0].text, between(1, 20));
+    }
+
+    // Every box of the program's own prompts carries the sign for what it is:
+    // a failure the error sign, a question the question mark.
+    void messageBoxesCarryTheSignOfWhatTheySay_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("message") << 0 << int(QMessageBox::Information);
+        QTest::newRow("refusal") << 1 << int(QMessageBox::Warning);
+        QTest::newRow("error") << 2 << int(QMessageBox::Critical);
+        QTest::newRow("save changes") << 3 << int(QMessageBox::Question);
+        QTest::newRow("yes or no") << 4 << int(QMessageBox::Question);
+        QTest::newRow("yes or no, yes first") << 5 << int(QMessageBox::Question);
+    }
+
+    void messageBoxesCarryTheSignOfWhatTheySay()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, icon);
+        setPrompts(nullptr);
+        int shown = -1;
+        QTimer::singleShot(0, qApp, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown = box->icon();
+            box->reject();
+        });
+        Prompts& p = prompts();
+        const QString text = QStringLiteral("Text");
+        const QString caption = QStringLiteral("Mirvane");
+        switch (kind) {
+        case 0: p.message(nullptr, text, caption); break;
+        case 1: p.warning(nullptr, text, caption); break;
+        case 2: p.error(nullptr, text, caption); break;
+        case 3: p.askSaveChanges(nullptr, text, caption); break;
+        case 4: p.askYesNo(nullptr, text, caption); break;
+        default: p.askYesNoDefaultYes(nullptr, text, caption); break;
+        }
+        QCOMPARE(shown, icon);
     }
 
     // The program's own prompts show a warning box over the dialog, which

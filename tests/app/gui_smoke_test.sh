@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The real program on a real X server: a stroke drawn with X input events,
+# The real program on a real X server: --help and --version without a display,
+# the first window fitting the screen, a stroke drawn with X input events,
 # saved with Ctrl+S into the lecture named on the command line, and read back
 # by the command-line tool. Then a recording during which Tab is pressed and
 # the board window's title bar is clicked, saved with Ctrl+S while it goes
@@ -24,6 +25,13 @@ cleanup() {
 trap cleanup EXIT
 
 fail() { echo "gui smoke test${window_manager:+ under $window_manager}: $*" >&2; [ -s "$work/mirvane.log" ] && tail -n 20 "$work/mirvane.log" >&2; exit 1; }
+
+# --help and --version answer on the terminal, with no display to open a window on.
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$mirvane" --help) || fail "--help failed"
+grep -q '^usage: mirvane' <<<"$help" || fail "--help printed no usage: $help"
+grep -q 'R, S, P' <<<"$help" || fail "--help printed no keys: $help"
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$mirvane" --version) || fail "--version failed"
+grep -qx 'mirvane [0-9][0-9.]*' <<<"$version" || fail "--version printed '$version'"
 
 . "$(dirname "$0")/xdisplay.sh"
 start_xvfb
@@ -67,6 +75,14 @@ xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --syn
 
 # The board window sits at the top left of the window area.
 eval "$(xdotool getwindowgeometry --shell "$window")"
+# A first run: the window within nine tenths of the screen, about its middle.
+read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+[ "$WIDTH" -le $((screen_w * 9 / 10)) ] && [ "$HEIGHT" -le $((screen_h * 9 / 10)) ] ||
+  fail "the main window is ${WIDTH}x${HEIGHT} on a ${screen_w}x${screen_h} screen"
+off_x=$((X + WIDTH / 2 - screen_w / 2))
+off_y=$((Y + HEIGHT / 2 - screen_h / 2))
+[ "${off_x#-}" -le 60 ] && [ "${off_y#-}" -le 60 ] ||
+  fail "the main window at ${X},${Y} is not centred on the screen"
 x0=$((X + 150))
 y0=$((Y + 250))
 xdotool mousemove "$x0" "$y0" mousedown 1

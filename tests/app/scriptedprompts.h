@@ -26,6 +26,11 @@ public:
         warningParents.append(parent);
         message(parent, text, caption);
     }
+    void error(QWidget* parent, const QString& text, const QString& caption) override
+    {
+        errors.append(caption + QLatin1Char('|') + text);
+        message(parent, text, caption);
+    }
     SaveAnswer askSaveChanges(QWidget*, const QString& question, const QString&) override
     {
         questions.append(question);
@@ -42,14 +47,18 @@ public:
         // One answer per question, in order; No once the list runs out.
         return !yesFirstAnswers.isEmpty() && yesFirstAnswers.takeFirst();
     }
-    QString openFileName(QWidget*, const QString&, const QString& filter) override
+    QString openFileName(QWidget*, const QString& caption, const QString& folder, const QString& filter) override
     {
+        openCaptions.append(caption);
+        openFolders.append(folder);
         openFilters.append(filter);
         return openAnswer;
     }
-    QString saveFileName(QWidget* parent, const QString&, const QString& proposedName, const QString&,
-                         const QString& filter) override
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& proposedName,
+                         const QString&, const QString& filter) override
     {
+        saveCaptions.append(caption);
+        saveFolders.append(folder);
         saveProposals.append(proposedName);
         saveFilters.append(filter);
         if (saveDialogMs > 0) {
@@ -69,13 +78,18 @@ public:
         return folderAnswer;
     }
 
-    QStringList messages;  // "caption|text", warnings too
+    QStringList messages;  // "caption|text", warnings and errors too
+    QStringList errors;    // "caption|text" of the boxes with the error sign
     QList<QWidget*> warningParents;
     QStringList questions;
     QStringList yesNoQuestions;  // "caption|question"
     QStringList yesFirstQuestions;  // "caption|question"
     QList<bool> yesFirstAnswers;
+    QStringList openCaptions;
+    QStringList openFolders;
     QStringList openFilters;
+    QStringList saveCaptions;
+    QStringList saveFolders;
     QStringList saveProposals;
     QStringList saveFilters;
     SaveAnswer saveChanges = SaveAnswer::Cancel;

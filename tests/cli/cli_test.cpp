@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
@@ -243,6 +245,52 @@ TEST(Cli, RenderDrawsTheBoardAtItsEndInTheFitMapping)
     EXPECT_EQ(rgbAt(second, 99, 80), 0xffffffu);
     EXPECT_EQ(rgbAt(second, 300, 229), 0xffffffu);
     EXPECT_EQ(rgbAt(second, 299, 230), 0xffffffu);
+}
+
+// The same board smoothed and in whole pixels: --no-antialias draws only the
+// palette's colours, and the smoothed strokes lie over the whole-pixel ones.
+TEST(Cli, RenderSmoothsStrokesOnTheirWholePixelLinesUnlessToldNot)
+{
+    QTemporaryDir dir;
+    const QImage whole = render(dir, {"--board", "0", "--no-antialias"}).convertToFormat(QImage::Format_RGB32);
+    const QImage smooth = render(dir, {"--board", "0"}).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(whole.size(), QSize(1000, 750));
+    ASSERT_EQ(smooth.size(), whole.size());
+    const auto inkedNear = [](const QImage& image, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint p(x + dx, y + dy);
+                if (image.rect().contains(p) && rgbAt(image, p.x(), p.y()) != 0xffffffu)
+                    return true;
+            }
+        return false;
+    };
+    std::set<QRgb> wholeColours;
+    std::set<QRgb> smoothColours;
+    int wholeInk = 0;
+    int strayInk = 0;     // smoothed ink a pixel or more away from any whole-pixel ink
+    int missingInk = 0;   // whole-pixel ink with no smoothed ink there
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) {
+            wholeColours.insert(rgbAt(whole, x, y));
+            smoothColours.insert(rgbAt(smooth, x, y));
+            const bool w = rgbAt(whole, x, y) != 0xffffffu;
+            wholeInk += w ? 1 : 0;
+            if (rgbAt(smooth, x, y) != 0xffffffu && !inkedNear(whole, x, y))
+                ++strayInk;
+            if (w && !inkedNear(smooth, x, y))
+                ++missingInk;
+        }
+    // White and the pens the board uses, at most the palette's ten colours; smoothed edges add shades.
+    EXPECT_LE(wholeColours.size(), 10u) << "whole pixels only";
+    EXPECT_GT(smoothColours.size(), 20u);
+    EXPECT_GT(wholeInk, 1000);
+    EXPECT_NE(smooth, whole) << "smoothed by default";
+    EXPECT_EQ(strayInk, 0);
+    EXPECT_EQ(missingInk, 0);
+    // The whole-pixel picture is today's: the spots the other render test checks.
+    EXPECT_EQ(rgbAt(whole, 500, 600), 0xff0000u);
+    EXPECT_EQ(rgbAt(whole, 649, 200), 0x00d200u);
 }
 
 TEST(Cli, RenderStopsAtTheGivenFrame)

@@ -95,6 +95,8 @@ TEST(BoardRenderer, ALineAcrossTheBoardRunsCornerToCornerAndZoomShiftsItByTheOri
 TEST(BoardRenderer, TheSubWindowShowsTheWholeBoardInTheBottomRightQuarter)
 {
     PixelFixture f(QSize(800, 600));
+    // Exact pixels: one wide in the overview.
+    f.canvas.setAntialiasing(false);
     display::subWindowOn = true;
     f.renderer.clearBoard();
     // The frame: top and left edges of the quarter, dashed, and nothing else.
@@ -148,6 +150,8 @@ TEST(BoardRenderer, AnEraseRectangleWhitensTheSameAreaInAnyCornerOrderAndCoversP
 TEST(BoardRenderer, APictureThatDidNotDecodeIsAnEmptyFrameWithACross)
 {
     PixelFixture f;
+    // Exact pixels along the frame's edges and diagonals.
+    f.canvas.setAntialiasing(false);
     display::subWindowOn = false;
     f.add(0, EVENTKIND_LINESTART, EVENTPHASE_DOWN, 0, 340);
     f.add(0, EVENTKIND_THICKLINE, EVENTPHASE_DOWN, 2000, 340);
@@ -168,6 +172,40 @@ TEST(BoardRenderer, APictureThatDidNotDecodeIsAnEmptyFrameWithACross)
     };
     for (const Spot& p : spots)
         EXPECT_EQ(f.at(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
+// Stop replays the frames before the head over the window: with smoothed
+// edges, drawing a stroke over itself would darken them, so what the window
+// holds already is left as it is.
+TEST(BoardRenderer, ReplayingWhatTheWindowHoldsLeavesTheSamePixels)
+{
+    for (const bool smooth : {true, false}) {
+        SCOPED_TRACE(smooth ? "smoothed" : "whole pixels");
+        PixelFixture f;
+        f.canvas.setAntialiasing(smooth);
+        f.add(1, EVENTKIND_PEN, EVENTPHASE_DOWN, 100, 100);
+        f.add(1, EVENTKIND_PEN, EVENTPHASE_DRAG, 900, 500);
+        f.add(1, EVENTKIND_PEN, EVENTPHASE_DRAG, 1700, 300);
+        f.add(3, EVENTKIND_CIRCLE, EVENTPHASE_DOWN, 1300, 700);
+        f.add(3, EVENTKIND_CIRCLE, EVENTPHASE_DOWN, 1000, 700);
+        f.add(5, EVENTKIND_LINESTART, EVENTPHASE_DOWN, 200, 1400);
+        f.add(5, EVENTKIND_THICKLINE, EVENTPHASE_DOWN, 1900, 900);
+        f.renderer.clearBoard();
+        f.renderer.renderRange(0, 3);
+        f.renderer.renderRange(4, 5);
+        const QImage once = f.canvas.image().copy();
+        f.renderer.renderRange(0, 5);
+        EXPECT_EQ(f.canvas.image(), once);
+        f.renderer.renderRange(3, 5);
+        EXPECT_EQ(f.canvas.image(), once);
+        // And it is the replay a new window draws.
+        PixelFixture fresh;
+        fresh.canvas.setAntialiasing(smooth);
+        fresh.doc.boards[0] = f.doc.boards[0];
+        fresh.renderer.clearBoard();
+        fresh.renderer.renderRange(0, 5);
+        EXPECT_EQ(fresh.canvas.image(), once);
+    }
 }
 
 TEST(BoardRenderer, PointsWithoutTheirPartnerDrawNothing)

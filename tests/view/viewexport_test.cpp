@@ -6,6 +6,7 @@
 
 #include "export/animation.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -65,7 +66,8 @@ TEST(ViewExport, TheCommandProposesTheLecturesNameAndRunsInSlicesUntilTheMovieIs
     EXPECT_FALSE(f.view().isEnabled(CMD_EXPORT_SWF));
 
     f.beat();
-    EXPECT_EQ(f.windowHost().statusHistory.back(), "Exporting to SWF, 1:0.3.  ESC=Cancel.");
+    EXPECT_EQ(f.windowHost().statusHistory.back(), "Exporting to SWF: 3%, board 1 of 1. ESC=Cancel")
+        << "3 frames of the movie and its closing pause";
     // Every key but Escape waits for the export.
     f.keys({KEY_P, KEY_S, KEY_TO_BEGINNING});
     EXPECT_EQ(f.doc.transportState, DOCSTATE_EXPORT);
@@ -80,8 +82,36 @@ TEST(ViewExport, TheCommandProposesTheLecturesNameAndRunsInSlicesUntilTheMovieIs
     EXPECT_EQ(movie.frameCount, 51);
     EXPECT_FALSE(movie.withCode(32).empty()) << "the stroke is a DefineShape3 of its own";
 
+    // Where the movie went stays in the status line through the ticks, until the lecturer acts.
+    const QString exported = QStringLiteral("Exported %1").arg(QDir::toNativeSeparators(f.movie()));
+    EXPECT_EQ(f.windowHost().status, exported);
+    f.beat();
+    f.beat();
+    EXPECT_EQ(f.windowHost().status, exported);
+    f.view().lecturerActed();
     f.beat();
     EXPECT_EQ(f.windowHost().status, "5.0/5.0 stopped (pen, black)");
+}
+
+TEST(ViewExport, EscapeSaysTheExportWasCancelledUntilTheNextActionOrExport)
+{
+    ExportView f;
+    f.clock.stepPerRead = 20;
+    f.view().onCommand(CMD_EXPORT_SWF);
+    f.beat();
+    ASSERT_EQ(f.doc.transportState, DOCSTATE_EXPORT);
+    f.view().lecturerActed();
+    f.key(KEY_ESCAPE);
+    EXPECT_EQ(f.windowHost().status, "Export cancelled");
+    f.beat();
+    EXPECT_EQ(f.windowHost().status, "Export cancelled");
+
+    // The next export's progress replaces it, and its own ending follows.
+    f.view().onCommand(CMD_EXPORT_SWF);
+    f.beat();
+    EXPECT_TRUE(f.windowHost().status.startsWith("Exporting to SWF: ")) << f.windowHost().status.toStdString();
+    f.beatsUntilStopped();
+    EXPECT_EQ(f.windowHost().status, QStringLiteral("Exported %1").arg(QDir::toNativeSeparators(f.movie())));
 }
 
 TEST(ViewExport, ACancelledSaveDialogStartsNothing)
@@ -149,6 +179,8 @@ TEST(ViewExport, AMovieThatCannotBeWrittenIsReported)
     EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
     ASSERT_EQ(f.windowHost().messages.size(), 1u);
     EXPECT_TRUE(f.windowHost().messages[0].startsWith("Mirvane|Could not write ")) << f.windowHost().messages[0].toStdString();
+    EXPECT_EQ(f.windowHost().errors, f.windowHost().messages) << "with the error sign";
+    EXPECT_FALSE(f.windowHost().status.startsWith("Exported")) << "nothing was exported";
     f.beat();
     EXPECT_EQ(f.windowHost().messages.size(), 1u) << "told once";
 }

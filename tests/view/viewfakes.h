@@ -137,6 +137,11 @@ public:
     {
         messages.push_back(caption + QLatin1Char('|') + text);
     }
+    void errorBox(const QString& text, const QString& caption) override
+    {
+        errors.push_back(caption + QLatin1Char('|') + text);
+        messageBox(text, caption);
+    }
     bool askYesNo(const QString& question, const QString& caption) override
     {
         questions.push_back(caption + QLatin1Char('|') + question);
@@ -171,7 +176,8 @@ public:
     DialogScript<LineSegmentOptions> lineDialog;
     DialogScript<CircleOptions> circle;
     DialogScript<GridOptions> grid;
-    std::vector<QString> messages;
+    std::vector<QString> messages;   // "caption|text", errors too
+    std::vector<QString> errors;     // "caption|text" of the boxes with the error sign
     std::vector<QString> questions;  // "caption|question"
     bool yes = true;                 // the answer to every question
 };

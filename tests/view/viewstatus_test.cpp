@@ -1,3 +1,4 @@
+#include "export/exportjob.h"
 #include "view/statusline.h"
 #include "viewfakes.h"
 
@@ -75,7 +76,27 @@ TEST(ViewStatus, LinesForEveryToolAndState)
     };
     for (const Row& row : rows)
         EXPECT_EQ(statusLine(12, 34, row.state, row.mode, row.series, 3), row.text);
-    EXPECT_EQ(exportProgressLine(0, 123), "Exporting to SWF, 1:12.3.  ESC=Cancel.");
+}
+
+TEST(ViewStatus, TheExportLineGivesTheShareDoneAndTheBoardOfAll)
+{
+    struct Row {
+        const char* format;
+        ExportProgress progress;  // board, boards, frame, frames
+        const char* text;
+    };
+    const Row rows[] = {
+        {"SWF", {0, 6, 0, 200}, "Exporting to SWF: 0%, board 1 of 6. ESC=Cancel"},
+        {"SWF", {2, 6, 82, 200}, "Exporting to SWF: 41%, board 3 of 6. ESC=Cancel"},
+        {"MP4", {5, 6, 200, 200}, "Exporting to MP4: 100%, board 6 of 6. ESC=Cancel"},
+        // Before the job has measured anything, and a board past the last, read sensibly.
+        {"WebM", {0, 0, 0, 0}, "Exporting to WebM: 0%, board 1 of 1. ESC=Cancel"},
+        {"SWF", {6, 6, 199, 200}, "Exporting to SWF: 99%, board 6 of 6. ESC=Cancel"},
+        // Frames of a lecture too long for 32 bits of percent arithmetic.
+        {"SWF", {1, 2, 3'000'000'000LL, 4'000'000'000LL}, "Exporting to SWF: 75%, board 2 of 2. ESC=Cancel"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(exportProgressLine(row.format, row.progress), row.text);
 }
 
 TEST(ViewStatus, TheStatusSelectsTheSoundOfTheWindowsBoard)

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Checks a built mirvane .deb: its control fields, that it holds both programs,
+# the desktop entry, the icons and the .lec file type, and that its declared
+# dependencies are what dpkg-shlibdeps finds for the binaries and name the
+# package of every library they link.
+# Usage: tests/package/check_deb.sh PACKAGE.deb VERSION
+set -euo pipefail
+deb=$1
+version=$2
+fail() { echo "check_deb: $*" >&2; exit 1; }
+[ -f "$deb" ] || fail "no package at $deb"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = mirvane ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', the project's is $version"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
+dpkg-deb --info "$deb" | grep -q '^ Description: ' || fail "no description"
+
+contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
+for path in ./usr/bin/mirvane ./usr/bin/mirvane-cli ./usr/share/applications/mirvane.desktop \
+            ./usr/share/icons/hicolor/scalable/apps/mirvane.svg \
+            ./usr/share/icons/hicolor/scalable/mimetypes/application-x-mirvane-lecture.svg \
+            ./usr/share/mime/packages/mirvane-mime.xml; do
+  grep -qxF "$path" <<<"$contents" || fail "the package does not hold $path"
+done
+# Nothing outside /usr: a package never writes into /etc, /home or the build's own folders.
+if grep -v '^\./usr/' <<<"$contents" | grep -qvx '\./'; then
+  fail "files outside /usr: $(grep -v '^\./usr/' <<<"$contents" | grep -vx '\./' | tr '\n' ' ')"
+fi
+
+dpkg-deb -x "$deb" "$work/root"
+desktop="$work/root/usr/share/applications/mirvane.desktop"
+grep -qx 'Exec=mirvane %f' "$desktop" || fail "the desktop entry does not start mirvane"
+grep -q 'MimeType=application/x-mirvane-lecture;' "$desktop" || fail "the desktop entry does not open lectures"
+grep -q 'type="application/x-mirvane-lecture"' "$work/root/usr/share/mime/packages/mirvane-mime.xml" ||
+  fail "the file type is not the desktop entry's"
+
+# Package names of a Depends line, versions and alternatives' bars dropped, sorted.
+names() { tr ',|' '\n\n' | sed -e 's/(.*)//' -e 's/^ *//' -e 's/ *$//' | grep -v '^$' | sort -u; }
+declared=$(field Depends | names)
+
+mkdir -p "$work/root/debian"
+printf 'Source: mirvane\n\nPackage: mirvane\nArchitecture: any\n' >"$work/root/debian/control"
+found=$(cd "$work/root" && dpkg-shlibdeps -O -e usr/bin/mirvane -e usr/bin/mirvane-cli 2>/dev/null |
+        sed -n 's/^shlibs:Depends=//p' | names)
+[ -n "$found" ] || fail "dpkg-shlibdeps found nothing"
+# What the program loads without linking it is declared on top.
+loaded="qt6-qpa-plugins"
+expected=$(printf '%s\n%s\n' "$found" "$loaded" | sort -u)
+if [ "$declared" != "$expected" ]; then
+  fail "Depends differs from what dpkg-shlibdeps finds (plus $loaded):
+$(diff <(echo "$expected") <(echo "$declared") || true)"
+fi
+
+# And every library the binaries link comes from a package that is declared.
+for binary in usr/bin/mirvane usr/bin/mirvane-cli; do
+  for soname in $(readelf -d "$work/root/$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    owners=$(dpkg -S "*/$soname" 2>/dev/null | sed 's/:.*//' | tr ',' '\n' | sed 's/^ *//' | sed 's/:.*//' | sort -u)
+    [ -n "$owners" ] || fail "no installed package provides $soname, which $binary links"
+    ok=0
+    for owner in $owners; do
+      grep -qxF "$owner" <<<"$declared" && ok=1
+    done
+    [ $ok -eq 1 ] || fail "$binary links $soname from $(echo $owners), which Depends does not name"
+  done
+done
+echo "check_deb: $deb holds the programs, desktop entry, icons and file type; Depends names what the binaries link"
