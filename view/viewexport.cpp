@@ -32,6 +32,10 @@ void CScribbleView::exportLecture(ExportFormat format)
                                             QString::fromLatin1(info.option), QString::fromUtf8(info.filter));
     if (path.isEmpty())
         return;
+    // A dialog that offers several formats takes the one the name ends in.
+    if (const std::optional<ExportFormat> named = exportFormatForPath(path);
+        named && QLatin1String(exportFormatInfo(*named).dialogTitle) == QLatin1String(info.dialogTitle))
+        format = *named;
     QString error;
     exportJob_ = startExportJob(doc_, path, format, ExportOptions{}, &error);
     if (!exportJob_) {
@@ -57,7 +61,8 @@ void CScribbleView::runExportSlice()
             exportEnded();
             return;
         }
-        host_.setStatusText(exportProgressLine(doc_.exportBoard, doc_.exportFrame));
+        host_.setStatusText(exportProgressLine(doc_.exportBoard, doc_.exportFrame,
+                                               exportFormatInfo(exportJob_->format()).shortName));
         if (!exportJob_->step()) {
             const QString error = exportJob_->takeError();
             exportJob_.reset();
