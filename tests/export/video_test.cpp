@@ -15,6 +15,7 @@
 #include "model/scribbledoc.h"
 #include "view/boardrenderer.h"
 #include "view/clientarea.h"
+#include "view/displaystate.h"
 #include "view/imagecanvas.h"
 
 #include <QDir>
@@ -200,6 +201,11 @@ protected:
 
 Lecture* VideoOfLecture::lecture_ = nullptr;
 QString* VideoOfLecture::lecturePath_ = nullptr;
+
+void PrintTo(const Format& format, std::ostream* out)
+{
+    *out << format.extension;
+}
 
 std::string formatName(const ::testing::TestParamInfo<Format>& info)
 {
@@ -416,6 +422,33 @@ TEST(VideoEdges, APictureThatDidNotDecodeShowsAsTheWindowShowsIt)
     EXPECT_LT(qGray(expected.pixel(400 * SIZE.width() / 2000, 300 * SIZE.height() / 1500)), 100)
         << "the frame's corner is drawn";
     EXPECT_LT(test::meanChannelDifference(test::frameAt(out, timeOf(5)), expected), 3.0);
+}
+
+// The lecturer's windows may be zoomed or show the overview; the video shows
+// every board whole, and the windows keep their flags.
+TEST(VideoEdges, ZoomAndTheOverviewOfTheWindowsStayOutOfTheVideo)
+{
+    if (!test::haveFfmpegTools())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    Lecture l;
+    l.addNoise(0, 10, 8);
+    l.add(0, 2, EVENTKIND_LINESTART, EVENTPHASE_DOWN, 100, 100, 2);
+    l.add(0, 2, EVENTKIND_THICKLINE, EVENTPHASE_DOWN, 1900, 1400, 2);
+    l.endAction(0, 2);
+    const QImage expected = renderInProcess(l.doc, 0, 10, SIZE);
+    display::zoomOn = true;
+    display::subWindowOn = true;
+    ExportOptions options;
+    options.videoSize = SIZE;
+    QString error;
+    const QString out = l.dir.filePath(QStringLiteral("whole.mp4"));
+    std::unique_ptr<ExportJob> job = startExportJob(l.doc, out, ExportFormat::Mp4, options, &error);
+    ASSERT_TRUE(job) << error.toStdString();
+    runToTheEnd(*job);
+    EXPECT_TRUE(display::zoomOn);
+    EXPECT_TRUE(display::subWindowOn);
+    display::reset();
+    EXPECT_LT(test::meanChannelDifference(test::frameAt(out, timeOf(10)), expected), 3.0);
 }
 
 // A cancelled export, or one that cannot start, leaves the folder as it was.
