@@ -102,6 +102,7 @@ run(async () => {
       console.log(f.name, JSON.stringify(r));
       if (!r.ended) throw new Error(`${f.name}: the video did not reach its end`);
       // 30 + 1 frames, the pause, 10 + 1 frames.
+      // The sample: 30 + 1 frames, the pause of 30, then 10 + 1 frames.
       if (Math.abs(r.duration - 7.2) > 0.1) throw new Error(`${f.name}: lasts ${r.duration} s, not 7.2 s`);
       if (r.width !== WIDTH || r.height !== HEIGHT) throw new Error(`${f.name}: ${r.width}x${r.height}`);
       r.differences.forEach((d, i) => {
