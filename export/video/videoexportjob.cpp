@@ -11,6 +11,9 @@
 #include "view/displaystate.h"
 #include "view/imagecanvas.h"
 
+#include <QThread>
+
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -47,6 +50,8 @@ private:
     bool subWindow_;
     int rubberBand_;
 };
+
+constexpr int MAX_AUTO_THREADS = 6;
 
 const QString kNoMemory = QStringLiteral("Could not export the video: not enough memory to export it");
 
@@ -98,6 +103,9 @@ public:
     }
 
     ExportFormat format() const override { return format_; }
+
+    // The board's picture and its copy with the arrow could be made.
+    bool picturesMade() { return !canvas_.image().isNull() && !overlay_.isNull(); }
 
 private:
     void fail(const QString& error)
@@ -237,10 +245,19 @@ std::unique_ptr<ExportJob> startVideoExport(CScribbleDoc& doc, const QString& pa
     try {
         MovieTimeline timeline = movieTimeline(doc);
         const std::vector<VideoChapter> chapters = boardChapters(timeline);
-        std::unique_ptr<VideoFile> file = VideoFile::create(path, codecs, size, options.jobs, chapters, error);
+        // Past a few threads the encoders gain no speed on drawings over white,
+        // while each thread holds pictures of its own.
+        const int threads = options.jobs > 0 ? options.jobs : std::clamp(QThread::idealThreadCount(), 1, MAX_AUTO_THREADS);
+        std::unique_ptr<VideoFile> file = VideoFile::create(path, codecs, size, threads, chapters, error);
         if (!file)
             return nullptr;
         auto job = std::make_unique<VideoExportJob>(doc, format, std::move(timeline), size, std::move(file));
+        if (!job->picturesMade()) {
+            *error = QStringLiteral("Could not export the video: not enough memory for %1x%2 pictures")
+                         .arg(size.width())
+                         .arg(size.height());
+            return nullptr;
+        }
         return job;
     } catch (const std::bad_alloc&) {
         *error = kNoMemory;
