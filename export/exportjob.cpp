@@ -54,7 +54,7 @@ std::unique_ptr<ExportJob> startExportJob(CScribbleDoc& doc, const QString& path
 {
     switch (format) {
     case ExportFormat::Swf:
-        return startSwfExport(doc, path, error);
+        return startSwfExport(doc, path, options.jobs, error);
     case ExportFormat::Mp4:
     case ExportFormat::WebM:
         return startVideoExport(doc, path, format, options, error);
