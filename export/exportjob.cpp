@@ -1,6 +1,7 @@
 #include "export/exportjob.h"
 
 #include "export/swfexportjob.h"
+#include "export/video/videoexportjob.h"
 
 #include <QFileInfo>
 
@@ -13,6 +14,11 @@ namespace {
 constexpr std::array FORMATS = {
     ExportFormatInfo{ExportFormat::Swf, "swf", "SWF", "Export as Flash Movie",
                      "Macromedia Flash Files (*.swf);;All Files (*.*)"},
+    // One dialog offers both videos; the name chosen picks the format.
+    ExportFormatInfo{ExportFormat::Mp4, "mp4", "MP4", "Export as Video",
+                     "MP4 Video (*.mp4);;WebM Video (*.webm);;All Files (*.*)"},
+    ExportFormatInfo{ExportFormat::WebM, "webm", "WebM", "Export as Video",
+                     "WebM Video (*.webm);;MP4 Video (*.mp4);;All Files (*.*)"},
 };
 
 }  // namespace
@@ -49,6 +55,9 @@ std::unique_ptr<ExportJob> startExportJob(CScribbleDoc& doc, const QString& path
     switch (format) {
     case ExportFormat::Swf:
         return startSwfExport(doc, path, options.jobs, error);
+    case ExportFormat::Mp4:
+    case ExportFormat::WebM:
+        return startVideoExport(doc, path, format, options, error);
     }
     return nullptr;
 }

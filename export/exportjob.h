@@ -16,7 +16,7 @@ namespace mirvane {
 
 class CScribbleDoc;
 
-enum class ExportFormat { Swf };
+enum class ExportFormat { Swf, Mp4, WebM };
 
 struct ExportFormatInfo {
     ExportFormat format;

@@ -91,6 +91,7 @@ constexpr Enabling RULES[] = {
     {CMD_TOGGLE_ZOOM, [](const Situation&) { return true; }},
     {CMD_TOGGLE_SUBWINDOW, [](const Situation&) { return true; }},
     {CMD_EXPORT_SWF, [](const Situation& s) { return s.state == DOCSTATE_STOP; }},
+    {CMD_EXPORT_VIDEO, [](const Situation& s) { return s.state == DOCSTATE_STOP; }},
     // Learning each board's length selects its sound, which stops any device.
     {CMD_EXPORT_FINAL_BOARD_IMAGE, [](const Situation& s) { return s.state == DOCSTATE_STOP; }},
     {CMD_EXPORT_ALL_BOARD_IMAGES, [](const Situation& s) { return s.state == DOCSTATE_STOP; }},

@@ -36,6 +36,10 @@ void CScribbleView::exportLecture(ExportFormat format)
                                             QString::fromLatin1(info.option), QString::fromUtf8(info.filter));
     if (path.isEmpty())
         return;
+    // A dialog that offers several formats takes the one the name ends in.
+    if (const std::optional<ExportFormat> named = exportFormatForPath(path);
+        named && QLatin1String(exportFormatInfo(*named).dialogTitle) == QLatin1String(info.dialogTitle))
+        format = *named;
     QString error;
     exportJob_ = startExportJob(doc_, path, format, ExportOptions{}, &error);
     if (!exportJob_) {

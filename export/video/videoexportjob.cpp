@@ -1,0 +1,268 @@
+#include "export/video/videoexportjob.h"
+
+#include "audio/audiomanager.h"
+#include "export/movietimeline.h"
+#include "export/video/pointerarrow.h"
+#include "export/video/videocodecs.h"
+#include "export/video/videofile.h"
+#include "model/scribbledoc.h"
+#include "view/boardrenderer.h"
+#include "view/clientarea.h"
+#include "view/displaystate.h"
+#include "view/imagecanvas.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace mirvane {
+
+namespace {
+
+// The video shows every board whole, as the fit mapping of a window does,
+// whatever zoom and overview the lecturer's windows have; and the renderer
+// must never reach for preview lines that belong to a window. The flags are
+// process-wide, so they are set aside for one step and put back.
+class FitMappingScope {
+public:
+    FitMappingScope()
+        : zoom_(display::zoomOn), subWindow_(display::subWindowOn), rubberBand_(display::rubberBandCount)
+    {
+        display::zoomOn = false;
+        display::subWindowOn = false;
+        display::rubberBandCount = 0;
+    }
+    ~FitMappingScope()
+    {
+        display::zoomOn = zoom_;
+        display::subWindowOn = subWindow_;
+        display::rubberBandCount = rubberBand_;
+    }
+    FitMappingScope(const FitMappingScope&) = delete;
+    FitMappingScope& operator=(const FitMappingScope&) = delete;
+
+private:
+    bool zoom_;
+    bool subWindow_;
+    int rubberBand_;
+};
+
+constexpr int MAX_AUTO_THREADS = 6;
+
+const QString kNoMemory = QStringLiteral("Could not export the video: not enough memory to export it");
+
+class VideoExportJob final : public ExportJob {
+public:
+    VideoExportJob(CScribbleDoc& doc, ExportFormat format, MovieTimeline timeline, QSize size,
+                   std::unique_ptr<VideoFile> file)
+        : doc_(doc),
+          format_(format),
+          timeline_(std::move(timeline)),
+          canvas_(size),
+          client_(size),
+          renderer_(doc, canvas_, client_),
+          overlay_(size, QImage::Format_RGB32),
+          silence_(CHUNK_SAMPLES, 0),
+          file_(std::move(file))
+    {
+        doc_.exportBoard = 0;
+        doc_.exportFrame = 0;
+    }
+
+    bool step() override
+    {
+        if (!file_)
+            return false;
+        FitMappingScope fit;
+        QString error;
+        try {
+            if (!writeFrame(&error))
+                fail(error);
+        } catch (const std::bad_alloc&) {
+            fail(kNoMemory);
+        }
+        return file_ != nullptr;
+    }
+
+    void cancel() override { file_.reset(); }
+
+    QString takeError() override { return std::exchange(error_, QString()); }
+
+    ExportProgress progress() const override
+    {
+        ExportProgress p;
+        p.boards = timeline_.boards();
+        p.board = board_;
+        p.frames = timeline_.totalFrames();
+        p.frame = file_ ? movieFrame_ : p.frames;
+        return p;
+    }
+
+    ExportFormat format() const override { return format_; }
+
+    // The board's picture and its copy with the arrow could be made.
+    bool picturesMade() { return !canvas_.image().isNull() && !overlay_.isNull(); }
+
+private:
+    void fail(const QString& error)
+    {
+        error_ = error;
+        file_.reset();
+    }
+
+    bool writeFrame(QString* error)
+    {
+        const int chunks = timeline_.chunks(board_);
+        bool changed = false;
+        if (frame_ == 0)
+            changed = startBoard();
+        const std::int16_t* sound = silence_.data();
+        if (frame_ < timeline_.boardFrames(board_)) {
+            changed = drawFrame() || changed;
+            // Frame `chunks` is the one past the sound: getChunk gives silence there.
+            sound = doc_.audio->getChunk(frame_);
+        } else if (pointer_) {
+            // The pause shows the board's final picture.
+            pointer_.reset();
+            changed = true;
+        }
+        if (!writePicture(changed, error))
+            return false;
+        if (!file_->writeSound({sound, static_cast<std::size_t>(CHUNK_SAMPLES)}, error))
+            return false;
+        ++movieFrame_;
+        doc_.exportFrame = std::min(++frame_, chunks);
+        if (frame_ < timeline_.segmentFrames(board_))
+            return true;
+        if (board_ + 1 < timeline_.boards()) {
+            doc_.exportBoard = ++board_;
+            doc_.exportFrame = frame_ = 0;
+            return true;
+        }
+        const bool written = file_->finish(error);
+        file_.reset();
+        return written;
+    }
+
+    bool startBoard()
+    {
+        doc_.audio->selectBoard(board_);
+        renderer_.boardIndex = board_;
+        renderer_.clearBoard();
+        eventIndex_ = 0;
+        pointer_.reset();
+        return true;
+    }
+
+    // Replays the frame's Events over the picture so far; true when any came.
+    bool drawFrame()
+    {
+        const Board& events = doc_.boards[static_cast<std::size_t>(board_)];
+        while (eventIndex_ < events.count() && events[eventIndex_].frame < frame_)
+            ++eventIndex_;
+        const int from = eventIndex_;
+        for (; eventIndex_ < events.count() && events[eventIndex_].frame == frame_; ++eventIndex_)
+            followPointer(events[eventIndex_]);
+        renderer_.renderRange(frame_, frame_);
+        return eventIndex_ > from;
+    }
+
+    // The window moves the cursor to each point of a pointer gesture that lies
+    // inside it; the arrow goes when the lecturer lets the pointer go.
+    void followPointer(const Event& e)
+    {
+        if (e.kind != EVENTKIND_POINTER)
+            return;
+        if (e.phase == EVENTPHASE_UP) {
+            pointer_.reset();
+        } else if (e.phase == EVENTPHASE_DOWN || e.phase == EVENTPHASE_DRAG) {
+            const ClientPoint p = renderer_.mainPoint(e.x, e.y);
+            const QSize s = client_.clientSize();
+            if (p.x >= 0 && p.x < s.width() && p.y >= 0 && p.y < s.height())
+                pointer_ = QPoint(p.x, p.y);
+        }
+    }
+
+    bool writePicture(bool changed, QString* error)
+    {
+        const QImage& board = canvas_.image();
+        if (!pointer_)
+            return file_->writePicture(board, changed, error);
+        std::memcpy(overlay_.bits(), board.constBits(), static_cast<std::size_t>(board.sizeInBytes()));
+        drawPointerArrow(overlay_, *pointer_);
+        return file_->writePicture(overlay_, true, error);
+    }
+
+    CScribbleDoc& doc_;
+    ExportFormat format_;
+    MovieTimeline timeline_;
+    ImageCanvas canvas_;
+    FixedClientArea client_;
+    BoardRenderer renderer_;
+    QImage overlay_;  // the board with the arrow over it, reused
+    std::vector<std::int16_t> silence_;
+    std::unique_ptr<VideoFile> file_;  // null once the job has ended
+    QString error_;
+    int board_ = 0;
+    int frame_ = 0;  // board-local, pause included
+    int eventIndex_ = 0;
+    long long movieFrame_ = 0;
+    std::optional<QPoint> pointer_;
+};
+
+std::vector<VideoChapter> boardChapters(const MovieTimeline& timeline)
+{
+    std::vector<VideoChapter> chapters;
+    for (int b = 0; b < timeline.boards(); ++b) {
+        const long long end = b + 1 < timeline.boards() ? timeline.boardStart(b + 1) : timeline.totalFrames();
+        chapters.push_back({timeline.boardStart(b), end, QStringLiteral("Board %1").arg(b + 1)});
+    }
+    return chapters;
+}
+
+}  // namespace
+
+std::unique_ptr<ExportJob> startVideoExport(CScribbleDoc& doc, const QString& path, ExportFormat format,
+                                            const ExportOptions& options, QString* error)
+{
+    const QSize size = options.videoSize;
+    // 4:2:0 pictures halve both sides.
+    if (size.width() < 2 || size.height() < 2 || size.width() % 2 != 0 || size.height() % 2 != 0) {
+        *error = QStringLiteral("A video's width and height must be even numbers, not %1x%2")
+                     .arg(size.width())
+                     .arg(size.height());
+        return nullptr;
+    }
+    const VideoCodecs& codecs = videoCodecs(format);
+    if (const QString missing = missingCodec(codecs); !missing.isEmpty()) {
+        *error = missing;
+        return nullptr;
+    }
+    try {
+        MovieTimeline timeline = movieTimeline(doc);
+        const std::vector<VideoChapter> chapters = boardChapters(timeline);
+        // Past a few threads the encoders gain no speed on drawings over white,
+        // while each thread holds pictures of its own.
+        const int threads = options.jobs > 0 ? options.jobs : std::clamp(QThread::idealThreadCount(), 1, MAX_AUTO_THREADS);
+        std::unique_ptr<VideoFile> file = VideoFile::create(path, codecs, size, threads, chapters, error);
+        if (!file)
+            return nullptr;
+        auto job = std::make_unique<VideoExportJob>(doc, format, std::move(timeline), size, std::move(file));
+        if (!job->picturesMade()) {
+            *error = QStringLiteral("Could not export the video: not enough memory for %1x%2 pictures")
+                         .arg(size.width())
+                         .arg(size.height());
+            return nullptr;
+        }
+        return job;
+    } catch (const std::bad_alloc&) {
+        *error = kNoMemory;
+        return nullptr;
+    }
+}
+
+}  // namespace mirvane

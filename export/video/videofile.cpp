@@ -1,0 +1,124 @@
+#include "export/video/videofile.h"
+
+#include "export/video/ffmpegerror.h"
+
+#include <QFile>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+}
+
+namespace mirvane {
+
+namespace {
+
+bool addChapters(AVFormatContext* file, std::span<const VideoChapter> chapters)
+{
+    // Freed with the context, as the muxer's own chapters are.
+    file->chapters = static_cast<AVChapter**>(av_calloc(chapters.size() + 1, sizeof(AVChapter*)));
+    if (!file->chapters)
+        return false;
+    for (std::size_t i = 0; i < chapters.size(); ++i) {
+        auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+        if (!chapter)
+            return false;
+        file->chapters[file->nb_chapters++] = chapter;
+        chapter->id = static_cast<std::int64_t>(i) + 1;
+        chapter->time_base = AVRational{1, VIDEO_FPS};
+        chapter->start = chapters[i].start;
+        chapter->end = chapters[i].end;
+        if (av_dict_set(&chapter->metadata, "title", chapters[i].title.toUtf8().constData(), 0) < 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<VideoFile> VideoFile::create(const QString& path, const VideoCodecs& codecs, QSize size, int threads,
+                                             std::span<const VideoChapter> chapters, QString* error)
+{
+    // The libraries' notes on every file go to the terminal; their errors reach the user as messages.
+    av_log_set_level(AV_LOG_ERROR);
+    std::unique_ptr<VideoFile> video(new VideoFile(path));
+    if (!video->start(codecs, size, threads, chapters, error))
+        return nullptr;
+    return video;
+}
+
+bool VideoFile::start(const VideoCodecs& codecs, QSize size, int threads, std::span<const VideoChapter> chapters,
+                      QString* error)
+{
+    if (!part_.create(error))
+        return false;
+    const QByteArray partName = QFile::encodeName(part_.path());
+    const int allocated = avformat_alloc_output_context2(&file_, nullptr, codecs.container, partName.constData());
+    if (allocated < 0 || !file_) {
+        *error = QStringLiteral("This FFmpeg cannot write %1 files").arg(QString::fromLatin1(codecs.container));
+        return false;
+    }
+    if (!pictures_.open(file_, codecs, size, threads, error) || !sound_.open(file_, codecs, error))
+        return false;
+    if (!addChapters(file_, chapters)) {
+        *error = QStringLiteral("Not enough memory for the video's chapters");
+        return false;
+    }
+    const int opened = avio_open(&file_->pb, partName.constData(), AVIO_FLAG_WRITE);
+    if (opened < 0) {
+        *error = QStringLiteral("Could not write %1: %2").arg(part_.path(), ffmpegMessage(opened));
+        return false;
+    }
+    AVDictionary* options = nullptr;
+    for (const auto& [key, value] : codecs.muxerOptions)
+        av_dict_set(&options, key, value, 0);
+    const int written = avformat_write_header(file_, &options);
+    av_dict_free(&options);
+    if (written < 0) {
+        *error = QStringLiteral("Could not start the video: %1").arg(ffmpegMessage(written));
+        return false;
+    }
+    return true;
+}
+
+VideoFile::~VideoFile()
+{
+    close();
+    part_.discard();
+}
+
+void VideoFile::close()
+{
+    if (!file_)
+        return;
+    avio_closep(&file_->pb);
+    avformat_free_context(file_);
+    file_ = nullptr;
+}
+
+bool VideoFile::writePicture(const QImage& picture, bool changed, QString* error)
+{
+    return pictures_.write(picture, changed, error);
+}
+
+bool VideoFile::writeSound(std::span<const std::int16_t> samples, QString* error)
+{
+    return sound_.write(samples, error);
+}
+
+bool VideoFile::finish(QString* error)
+{
+    if (!pictures_.finish(error) || !sound_.finish(error))
+        return false;
+    const int trailer = av_write_trailer(file_);
+    const int closed = avio_closep(&file_->pb);
+    if (trailer < 0 || closed < 0) {
+        *error = QStringLiteral("Could not write the video: %1").arg(ffmpegMessage(trailer < 0 ? trailer : closed));
+        return false;
+    }
+    close();
+    return part_.commit(error);
+}
+
+}  // namespace mirvane
