@@ -1,6 +1,7 @@
 #include "export/exportjob.h"
 
 #include "export/swfexportjob.h"
+#include "export/web/webexportjob.h"
 
 #include <QFileInfo>
 
@@ -13,6 +14,8 @@ namespace {
 constexpr std::array FORMATS = {
     ExportFormatInfo{ExportFormat::Swf, "swf", "SWF", "Export as Flash Movie",
                      "Macromedia Flash Files (*.swf);;All Files (*.*)"},
+    ExportFormatInfo{ExportFormat::WebPage, "html", "web page", "Export as Web Page",
+                     "Web Pages (*.html);;All Files (*.*)"},
 };
 
 }  // namespace
@@ -49,6 +52,8 @@ std::unique_ptr<ExportJob> startExportJob(CScribbleDoc& doc, const QString& path
     switch (format) {
     case ExportFormat::Swf:
         return startSwfExport(doc, path, error);
+    case ExportFormat::WebPage:
+        return startWebPageExport(doc, path, error);
     }
     return nullptr;
 }

@@ -16,7 +16,7 @@ namespace mirvane {
 
 class CScribbleDoc;
 
-enum class ExportFormat { Swf };
+enum class ExportFormat { Swf, WebPage };
 
 struct ExportFormatInfo {
     ExportFormat format;
