@@ -45,9 +45,9 @@ QString statusLine(int position, int length, int transportState, int mode, int s
     return text;
 }
 
-QString exportProgressLine(int exportBoard, int exportFrame)
+QString exportProgressLine(int exportBoard, int exportFrame, const char* format)
 {
-    return QString::asprintf("Exporting to %s, %d:%d.%d.  ESC=Cancel.", "SWF", exportBoard + 1, exportFrame / 10,
+    return QString::asprintf("Exporting to %s, %d:%d.%d.  ESC=Cancel.", format, exportBoard + 1, exportFrame / 10,
                              exportFrame % 10);
 }
 

@@ -11,6 +11,6 @@ namespace mirvane {
 QString statusLine(int position, int length, int transportState, int mode, int series, int color);
 
 // The export's progress: the board from 1, then seconds and tenths of the frame reached.
-QString exportProgressLine(int exportBoard, int exportFrame);
+QString exportProgressLine(int exportBoard, int exportFrame, const char* format = "SWF");
 
 }  // namespace mirvane

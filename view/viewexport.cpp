@@ -57,7 +57,8 @@ void CScribbleView::runExportSlice()
             exportEnded();
             return;
         }
-        host_.setStatusText(exportProgressLine(doc_.exportBoard, doc_.exportFrame));
+        host_.setStatusText(exportProgressLine(doc_.exportBoard, doc_.exportFrame,
+                                               exportFormatInfo(exportJob_->format()).shortName));
         if (!exportJob_->step()) {
             const QString error = exportJob_->takeError();
             exportJob_.reset();

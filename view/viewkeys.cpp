@@ -69,8 +69,8 @@ const KeyCommand* keyCommand(int id)
     return it != KEY_COMMANDS.end() ? &*it : nullptr;
 }
 
-constexpr std::array<int, 6> OWN_COMMANDS = {CMD_EXPORT_SWF, CMD_TOGGLE_ZOOM, CMD_TOGGLE_SUBWINDOW, CMD_INSERT_BOARD,
-                                             CMD_DELETE_BOARD, CMD_SWAP_WITH_NEXT};
+constexpr std::array<int, 7> OWN_COMMANDS = {CMD_EXPORT_SWF, CMD_TOGGLE_ZOOM, CMD_TOGGLE_SUBWINDOW, CMD_INSERT_BOARD,
+                                             CMD_DELETE_BOARD, CMD_SWAP_WITH_NEXT, CMD_EXPORT_WEB_PAGE};
 
 }  // namespace
 
@@ -203,6 +203,9 @@ bool CScribbleView::onCommand(int id)
     switch (id) {
     case CMD_EXPORT_SWF:
         exportLecture(ExportFormat::Swf);
+        return true;
+    case CMD_EXPORT_WEB_PAGE:
+        exportLecture(ExportFormat::WebPage);
         return true;
     case CMD_TOGGLE_ZOOM:
         toggleZoom();

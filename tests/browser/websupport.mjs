@@ -71,7 +71,11 @@ export async function shown(page) {
 }
 
 export async function seekByHash(page, seconds) {
-  await page.evaluate((t) => { location.hash = `#t=${t}`; }, seconds);
+  // Through an empty address first: the same #t again would not be news to the page.
+  await page.evaluate((t) => {
+    location.hash = '';
+    location.hash = `#t=${t}`;
+  }, seconds);
   await page.waitForFunction((t) => Math.abs(Number(document.getElementById('bar').getAttribute('aria-valuenow')) - t) < 1e-3, seconds);
 }
 
