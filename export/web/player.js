@@ -94,6 +94,8 @@
         if (phase === DOWN) lastDown = lastDownOrDrag = i;
         else if (phase === DRAG) lastDownOrDrag = i;
       }
+      // Frames never go down, but in a damaged file.
+      bd.ordered = bd.frame.every((f, i) => i === 0 || f >= bd.frame[i - 1]);
       return bd;
     });
   }
@@ -411,8 +413,13 @@
     return low;
   }
 
-  // Events drawn by board frame p: those stamped p or earlier.
+  // Events drawn by board frame p: those before the first stamped later.
   function eventsBy(bd, p) {
+    if (!bd.ordered) {
+      let i = 0;
+      while (i < bd.count && bd.frame[i] <= p) ++i;
+      return i;
+    }
     let low = 0, high = bd.count;
     while (low < high) {
       const mid = (low + high) >> 1;
@@ -462,7 +469,7 @@
     const bd = boards[b];
     const p = frame - bd.start;
     const local = Math.min(p, bd.chunks);
-    showEvents(b, p > bd.chunks ? bd.count : eventsBy(bd, p));
+    showEvents(b, eventsBy(bd, local));
     boardCanvas.dataset.board = b;
     boardCanvas.dataset.frame = local;
 

@@ -7,9 +7,9 @@ import {
   check, compareWithRender, expectQuiet, exportPage, makeLecture, matches, openPlayer, seekByHash, shown, workDir,
 } from './websupport.mjs';
 
-// scenes.lec: boards start at 0, 7.1 and 12.2 s; the page lasts 12.3 s.
-const STARTS = [0, 7.1, 12.2];
-const LENGTH = 12.3;
+// scenes.lec: boards start at 0, 7.1, 12.2 and 15.3 s; the page lasts 15.4 s.
+const STARTS = [0, 7.1, 12.2, 15.3];
+const LENGTH = 15.4;
 
 const near = (a, b, within = 1e-3) => Math.abs(a - b) <= within;
 
@@ -80,8 +80,8 @@ run(async () => {
   await page.evaluate(() => document.activeElement.blur());
   const KEYS = [
     ['Home', 0], ['ArrowRight', 5], ['ArrowRight', 10], ['ArrowLeft', 5], ['ArrowLeft', 0], ['ArrowLeft', 0],
-    ['End', LENGTH], ['ArrowRight', LENGTH], ['PageUp', 7.1], ['PageUp', 0], ['PageUp', 0],
-    ['PageDown', 7.1], ['PageDown', 12.2], ['PageDown', LENGTH],
+    ['End', LENGTH], ['ArrowRight', LENGTH], ['PageUp', 12.2], ['PageUp', 7.1], ['PageUp', 0], ['PageUp', 0],
+    ['PageDown', 7.1], ['PageDown', 12.2], ['PageDown', 15.3], ['PageDown', LENGTH],
   ];
   for (const [key, t] of KEYS) {
     await page.keyboard.press(key);

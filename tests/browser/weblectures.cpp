@@ -1,6 +1,7 @@
 // Writes the lectures the web page checks open:
-//   scenes.lec      every kind of drawing at known frames, and a tone that
-//                   starts at a known frame of the second board
+//   scenes.lec      every kind of drawing at known frames, a board of what
+//                   only damaged files hold, and a tone that starts at a
+//                   known frame of the second board
 //   dense-hour.lec  an hour of handwriting on six boards, with sound
 //
 //   mirvane-web-lectures OUTDIR [scenes|dense-hour]   (both without a name)
@@ -107,7 +108,7 @@ bool writeScenes(const QString& path)
     HeadlessHost host;
     CScribbleDoc doc(host, host);
     doc.onNewDocument();
-    doc.boardCount = 3;
+    doc.boardCount = 4;
 
     Board& first = doc.boards[0];
     stroke(first, EVENTKIND_PEN, 4, 2, {{200, 300}, {320, 360}, {450, 330}, {600, 420}, {760, 380}, {900, 500}, {1000, 460}});
@@ -140,6 +141,28 @@ bool writeScenes(const QString& path)
     Board& third = doc.boards[2];
     line(third, EVENTKIND_THICKLINE, 4, 0, 100, 100, 1900, 1400);
     circle(third, EVENTKIND_CIRCLE, 2, 0, 1000, 750, 400);
+
+    // What only a damaged file holds, all drawn as the renderer draws it: a
+    // kind outside the table that still starts the next line, a phase outside
+    // it that starts nothing, a colour outside the palette, a point far off
+    // the board, a circle whose radius point lies left of its centre, and
+    // frames out of order.
+    Board& fourth = doc.boards[3];
+    add(fourth, 0, 99, EVENTPHASE_DOWN, 1800, 200, 1);
+    add(fourth, 0, EVENTKIND_LINE, EVENTPHASE_DOWN, 200, 1300, 3);
+    add(fourth, 0, EVENTKIND_PEN, 7, 500, 500, 2);
+    add(fourth, 0, 8, EVENTPHASE_DRAG, 600, 300, 2);
+    add(fourth, 0, EVENTKIND_PEN, EVENTPHASE_DRAG, 1000, 700, 2);
+    add(fourth, 0, EVENTKIND_THICKPEN, EVENTPHASE_DOWN, 300, 300, 42);
+    add(fourth, 0, EVENTKIND_THICKPEN, EVENTPHASE_DRAG, 900, 1200, 42);
+    line(fourth, EVENTKIND_THICKLINE, 7, 0, -30000, 700, 1500, 1400);
+    add(fourth, 0, EVENTKIND_ANCHOR, EVENTPHASE_DOWN, 1300, 1000, 4);
+    add(fourth, 0, EVENTKIND_THICKCIRCLE, EVENTPHASE_DOWN, 1500, 1000, 4);
+    endAction(fourth, 0);
+    // Frames that go back down: the board's frame 0 ends at the first later frame.
+    add(fourth, 1, EVENTKIND_ENDMARK, EVENTPHASE_NONE, 0, 0, 1);
+    for (int y = 100; y <= 500; y += 200)
+        line(fourth, EVENTKIND_THICKLINE, 1, 0, 100, y, 1900, y);
 
     sound(*doc.audio, 0, 40, 40, 440.0);
     sound(*doc.audio, TONE_BOARD, 20, TONE_FRAME, 660.0);

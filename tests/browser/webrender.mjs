@@ -9,7 +9,7 @@ import {
 
 // scenes.lec: board 0 has 40 frames of sound and starts at 0 s; board 1 has
 // 20 and starts at 7.1 s (41 frames and the 3 s pause after board 0); board
-// 2 has none and starts at 12.2 s.
+// 2 has none and starts at 12.2 s, board 3 (damaged Events) at 15.3 s.
 const MOMENTS = [
   { what: 'the first stroke half drawn', t: 0.5, board: 0, frame: 5 },
   { what: 'a thick stroke and a dot', t: 1.7, board: 0, frame: 17 },
@@ -21,6 +21,7 @@ const MOMENTS = [
   { what: 'a picture', t: 7.6, board: 1, frame: 5 },
   { what: 'a stroke over a picture, partly erased', t: 9.1, board: 1, frame: 20 },
   { what: 'a board without sound', t: 12.2, board: 2, frame: 0 },
+  { what: 'Events only a damaged file holds', t: 15.3, board: 3, frame: 0 },
 ];
 
 run(async () => {

@@ -34,7 +34,7 @@ run(async () => {
     }));
     check(seen.heading === name && seen.title === name, `the name shows as ${JSON.stringify(seen)}, not ${name}`);
     check(seen.images === 0 && seen.scripts === 3, `the name added elements to the page: ${JSON.stringify(seen)}`);
-    check(seen.boards === 3, 'the player did not start');
+    check(seen.boards === 4, 'the player did not start');
     await page.waitForTimeout(200);
     check(dialogs.length === 0, `the page opened dialogs: ${dialogs}`);
     expectQuiet(opened);

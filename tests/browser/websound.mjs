@@ -9,9 +9,9 @@ import { launch, run } from './harness.mjs';
 import { check, exportPage, expectQuiet, makeLecture, openPlayer, workDir } from './websupport.mjs';
 
 // scenes.lec: the tone starts at frame 10 of board 1, which starts at 7.1 s;
-// all before it is silence. The page lasts 12.3 s.
+// all before it is silence. The page lasts 15.4 s.
 const TONE_AT = 8.1;
-const LENGTH = 12.3;
+const LENGTH = 15.4;
 const WITHIN = 0.003;  // seconds; a frame is 0.1 s, the encoder's delay 0.05 s
 
 run(async () => {
