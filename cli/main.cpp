@@ -21,7 +21,7 @@ int usageError(const QString& message)
     std::fputs("usage: mirvane-cli info [--events] FILE.lec\n"
                "       mirvane-cli convert IN.lec OUT.lec\n"
                "       mirvane-cli render FILE.lec --board N [--frame F] [--size WxH] OUT.png\n"
-               "       mirvane-cli export [--format swf] FILE.lec OUT.swf\n"
+               "       mirvane-cli export [--format swf|html] FILE.lec OUT.swf|OUT.html\n"
                "       mirvane-cli record OUT.lec --seconds N\n"
                "       mirvane-cli play FILE.lec [--board N]\n"
                "       mirvane-cli recover JOURNAL OUT.lec\n",

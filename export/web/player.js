@@ -459,6 +459,8 @@
   const boardButtons = [];
 
   function render() {
+    // The sound's clock as this picture was drawn from it.
+    boardCanvas.dataset.clock = audio.currentTime.toFixed(6);
     let t = now();
     if (!audio.paused && t >= LENGTH) {
       audio.pause();

@@ -12,8 +12,10 @@
 #include <QJsonArray>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <map>
 #include <new>
+#include <utility>
 
 namespace mirvane {
 

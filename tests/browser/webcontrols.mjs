@@ -135,7 +135,8 @@ run(async () => {
     check(state.rate === Number(rate) && state.pressed.join() === rate, `speed ${rate}x: ${JSON.stringify(state)}`);
   }
 
-  // Playing: the shown frame follows audio.currentTime less the page's sound delay.
+  // Playing: each picture is the frame of the sound's clock it was drawn at,
+  // less the page's sound delay, and that clock is audio.currentTime.
   await page.keyboard.press('Home');
   await page.keyboard.press(' ');
   const samples = [];
@@ -145,16 +146,19 @@ run(async () => {
       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
       const delay = JSON.parse(document.getElementById('lecture').textContent).soundDelay;
       const board = document.getElementById('board');
-      return { current: document.getElementById('sound').currentTime, delay, board: Number(board.dataset.board), frame: Number(board.dataset.frame) };
+      return {
+        current: document.getElementById('sound').currentTime, clock: Number(board.dataset.clock), delay,
+        board: Number(board.dataset.board), frame: Number(board.dataset.frame),
+      };
     }));
   }
   await page.keyboard.press(' ');
   for (const s of samples) {
-    const expected = Math.floor((s.current - s.delay) * 10);
-    check(s.board === 0 && s.frame <= expected && s.frame >= expected - 1,
-      `while playing, the page shows frame ${s.frame} at audio.currentTime ${s.current}, not ${expected}`);
+    const expected = Math.floor((s.clock - s.delay) * 10 + 1e-6);
+    check(s.board === 0 && s.frame === expected, `while playing, the page drew frame ${s.frame} at the sound's ${s.clock} s, not ${expected}`);
+    check(s.clock <= s.current && s.current - s.clock < 0.5, `the picture was drawn at the sound's ${s.clock} s, and the sound is at ${s.current} s`);
   }
-  check(samples[samples.length - 1].current - samples[0].current > 1, `the sound's clock did not run: ${JSON.stringify(samples)}`);
+  check(samples[samples.length - 1].clock - samples[0].clock > 1, `the sound's clock did not run: ${JSON.stringify(samples)}`);
   at = await shown(page);
   check(matches(await compareWithRender(page, lecture, at.board, at.frame, dir)), `the picture drawn while playing differs from the render of frame ${at.frame}`);
 
