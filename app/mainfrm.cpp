@@ -1,6 +1,7 @@
 #include "app/mainfrm.h"
 
 #include "app/aboutdlg.h"
+#include "app/boardimageexport.h"
 #include "app/boardwidget.h"
 #include "app/childfrm.h"
 #include "app/commandtable.h"
@@ -352,6 +353,14 @@ void CMainFrame::onCommand(int id)
     case CMD_IMPORT_IMAGE:
         if (BoardWidget* board = activeBoard())
             importImage(*board);
+        break;
+    case CMD_EXPORT_FINAL_BOARD_IMAGE:
+        if (BoardWidget* board = activeBoard())
+            exportFinalBoardImage(*board);
+        break;
+    case CMD_EXPORT_ALL_BOARD_IMAGES:
+        if (BoardWidget* board = activeBoard())
+            exportAllBoardImages(*board);
         break;
     default:
         if (BoardWidget* board = activeBoard())

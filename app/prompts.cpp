@@ -62,6 +62,11 @@ public:
             return {};
         return dialog.selectedFiles().constFirst();
     }
+
+    QString existingFolder(QWidget* parent, const QString& caption, const QString& startFolder) override
+    {
+        return QFileDialog::getExistingDirectory(parent, caption, startFolder);
+    }
 };
 
 DialogPrompts g_dialogs;

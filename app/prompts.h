@@ -31,6 +31,8 @@ public:
     // Asks before overwriting a file that exists; empty when cancelled.
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& proposedName,
                                  const QString& defaultSuffix, const QString& filter) = 0;
+    // An existing folder, starting in startFolder; empty when cancelled.
+    virtual QString existingFolder(QWidget* parent, const QString& caption, const QString& startFolder) = 0;
 };
 
 // The process's prompts: Qt's dialogs unless a test installed others.

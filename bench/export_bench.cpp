@@ -54,18 +54,23 @@ void add(Board& board, int frame, int kind, int phase, int x, int y)
     board.append(makeEvent(frame, kind, phase, x, y, 1 + frame % 9));
 }
 
-// One board of an hour: a stroke growing in two frames of three, a line and a
-// circle now and then, the pointer moving every second and a board wiped
-// every ten minutes, so the drawing never passes the depths below the pointer.
-std::unique_ptr<CScribbleDoc> hourLecture()
+// An hour on one board, or in ten-minute boards: a stroke growing in two
+// frames of three, a line and a circle now and then, the pointer moving every
+// second and a board wiped every ten minutes, so the drawing never passes the
+// depths below the pointer.
+std::unique_ptr<CScribbleDoc> hourLecture(int boards)
 {
     auto doc = std::make_unique<CScribbleDoc>(g_host, g_host, &g_backend);
     doc->onNewDocument();
+    doc->boardCount = boards;
     AudioManager& audio = *doc->audio;
-    audio.selectBoard(0);
-    Board& board = doc->boards[0];
-    for (int f = 0; f < HOUR_FRAMES; ++f) {
-        const std::vector<std::int16_t> chunk = chunkFor(f);
+    const int perBoard = HOUR_FRAMES / boards;
+    for (int hourFrame = 0; hourFrame < HOUR_FRAMES; ++hourFrame) {
+        const int b = hourFrame / perBoard, f = hourFrame % perBoard;
+        if (f == 0)
+            audio.selectBoard(b);
+        Board& board = doc->boards[static_cast<std::size_t>(b)];
+        const std::vector<std::int16_t> chunk = chunkFor(hourFrame);
         audio.serviceBuffers();
         audio.processChunk(chunk.data(), f);
         const int x = 100 + (f * 7) % 1800, y = 100 + (f * 13) % 1300;
@@ -93,8 +98,21 @@ std::unique_ptr<CScribbleDoc> hourLecture()
 
 CScribbleDoc& lecture()
 {
-    static std::unique_ptr<CScribbleDoc> doc = hourLecture();
+    static std::unique_ptr<CScribbleDoc> doc = hourLecture(1);
     return *doc;
+}
+
+CScribbleDoc& sixBoards()
+{
+    static std::unique_ptr<CScribbleDoc> doc = hourLecture(6);
+    return *doc;
+}
+
+// Threads for the sound, as bench/run gives them (the machine's share it measures on).
+int benchJobs()
+{
+    const char* jobs = std::getenv("MIRVANE_BENCH_JOBS");
+    return jobs ? std::atoi(jobs) : 4;
 }
 
 void exportOnce(CScribbleDoc& doc, const QString& path)
@@ -117,10 +135,21 @@ void BM_ExportHour(benchmark::State& state)
 {
     CScribbleDoc& doc = lecture();
     QTemporaryDir dir;
+    animation::_anim_jobs = benchJobs();
     for (auto _ : state)
         exportOnce(doc, dir.filePath(QStringLiteral("hour.swf")));
 }
 BENCHMARK(BM_ExportHour)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ExportHourSixBoards(benchmark::State& state)
+{
+    CScribbleDoc& doc = sixBoards();
+    QTemporaryDir dir;
+    animation::_anim_jobs = benchJobs();
+    for (auto _ : state)
+        exportOnce(doc, dir.filePath(QStringLiteral("hour.swf")));
+}
+BENCHMARK(BM_ExportHourSixBoards)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_WebPageHour(benchmark::State& state)
 {
@@ -162,6 +191,7 @@ void BM_LameAlone(benchmark::State& state)
         lame_set_VBR(lame, vbr_off);
         lame_set_quality(lame, 5);
         lame_set_bWriteVbrTag(lame, 0);
+        lame_set_disable_reservoir(lame, 1);
         lame_init_params(lame);
         std::size_t total = 0;
         for (int f = 0; f <= HOUR_FRAMES; ++f) {
@@ -182,6 +212,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--rss") == 0) {
         CScribbleDoc& doc = lecture();
+        animation::_anim_jobs = benchJobs();
         const long lectureKb = bench::peakResidentKb();
         QTemporaryDir dir;
         exportOnce(doc, dir.filePath(QStringLiteral("hour.swf")));

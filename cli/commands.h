@@ -16,6 +16,7 @@ int runRecord(const QStringList& args);
 int runPlay(const QStringList& args);
 int runExport(const QStringList& args);
 int runRecover(const QStringList& args);
+int runImages(const QStringList& args);
 
 void printError(const QString& message);
 int usageError(const QString& message);

@@ -21,7 +21,8 @@ int usageError(const QString& message)
     std::fputs("usage: mirvane-cli info [--events] FILE.lec\n"
                "       mirvane-cli convert IN.lec OUT.lec\n"
                "       mirvane-cli render FILE.lec --board N [--frame F] [--size WxH] OUT.png\n"
-               "       mirvane-cli export [--format swf|html] FILE.lec OUT.swf|OUT.html\n"
+               "       mirvane-cli export [--format swf|html] [--jobs N] FILE.lec OUT.swf|OUT.html\n"
+               "       mirvane-cli images FILE.lec OUTDIR [--pdf OUT.pdf]\n"
                "       mirvane-cli record OUT.lec --seconds N\n"
                "       mirvane-cli play FILE.lec [--board N]\n"
                "       mirvane-cli recover JOURNAL OUT.lec\n",
@@ -44,6 +45,8 @@ int runCommand(const QString& command, const QStringList& args)
         return runRender(args);
     if (command == QLatin1String("export"))
         return runExport(args);
+    if (command == QLatin1String("images"))
+        return runImages(args);
     if (command == QLatin1String("record"))
         return runRecord(args);
     if (command == QLatin1String("play"))

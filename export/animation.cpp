@@ -77,6 +77,8 @@ void anim_begin(const QString& path, int /*kind*/, int boards, std::span<const i
 
     _anim_movie = std::make_unique<SwfMovie>();
     _anim_movie->add(setBackgroundColorTag(255, 255, 255));
+    // The encoder first: the stream head carries its latency.
+    sound_encoder_setup();
     sound_head();
     std::fill_n(_anim_silence.get(), ANIM_SILENCE_SAMPLES, std::int16_t{0});
     _anim_samples = _anim_silence.get();
@@ -84,7 +86,6 @@ void anim_begin(const QString& path, int /*kind*/, int boards, std::span<const i
     pointer_move();
     controller_build();
     _anim_next_depth = ANIM_FIRST_DRAWING_DEPTH;
-    sound_encoder_setup();
 }
 
 void anim_advance_to(int frame)
@@ -123,10 +124,13 @@ void anim_audio(int frame, const std::int16_t* samples)
     _anim_samples = samples;
 }
 
-void anim_end_board(int /*frame*/)
+void anim_end_board(int frame)
 {
     EXPORT_CHECK(_anim_active);
+    // The board's last picture stays through the pause: the frame being built
+    // and the pause go out before the removals.
     anim_emit_frame();
+    anim_advance_to(frame);
     while (_anim_next_depth > ANIM_FIRST_DRAWING_DEPTH) {
         _anim_next_depth -= 1;
         _anim_movie->add(removeObject2Tag(static_cast<std::uint16_t>(_anim_next_depth)));
@@ -147,6 +151,7 @@ bool anim_finish(QString* error)
     stop.stop();
     _anim_movie->add(doActionTag(stop));
     anim_emit_frame();
+    sound_finish();
     _anim_active = false;
     const bool written = _anim_movie->write(_anim_path, _anim_width, _anim_board_height + ANIM_STRIP_HEIGHT,
                                             ANIM_RATE, error);

@@ -33,7 +33,6 @@ constexpr int ANIM_STRIP_HEIGHT = 300;     // twips under the board for the cont
 constexpr int ANIM_FIRST_DRAWING_DEPTH = 1000;
 constexpr int ANIM_POINTER_DEPTH = 60000;
 constexpr int ANIM_PROGRESS_DEPTH = 999;
-constexpr int ANIM_BLOCK_BYTES = 10000;    // one frame's sound block at most
 constexpr int ANIM_SILENCE_SAMPLES = 22050;
 
 // Styles of a standard shape (1-based): two fills, then a thin and a thick
@@ -60,7 +59,10 @@ extern int _anim_total;
 extern std::vector<int> _anim_board_start;
 extern std::uint16_t _anim_pointer_id;
 extern std::uint16_t _anim_progress_id;
-extern lame_global_struct* _lame_globalflags;
+extern lame_global_struct* _lame_globalflags;  // the encoder of a one-job export
+// Threads the sound of the next movie is encoded on: 1 encodes it on the
+// calling thread with one encoder; 0, the default, takes one per core.
+extern int _anim_jobs;
 
 // lengths: each board's segment as the controller counts it.
 void anim_begin(const QString& path, int kind, int boards, std::span<const int> lengths, int boardWidth,
@@ -76,6 +78,8 @@ void anim_circle(int frame, int cx, int cy, int r, int color, int width);
 void anim_erase(int frame, int x1, int y1, int x2, int y2);
 // A missing or empty picture, or one that cannot be encoded, draws nothing.
 void anim_image(int frame, const QImage* picture, int x, int y, int w, int h);
+// Emits the frame being built and the frames up to `frame`, the next board's
+// first, in which the finished board's shapes are removed.
 void anim_end_board(int frame);
 // Discards the movie; no file is written.
 void anim_cancel();
@@ -94,6 +98,7 @@ void progress_move();
 void sound_head();
 void sound_encoder_setup();
 void sound_block();
+void sound_finish();  // after the last frame: the blocks still open
 void sound_encoder_close();
 
 }  // namespace mirvane::animation

@@ -181,7 +181,7 @@ void step(CScribbleDoc& doc)
         doc.exportBoard = b + 1;
         doc.audio->selectBoard(b + 1);
         doc.exportFrameBase += p + MOVIE_GAP_FRAMES;
-        animation::anim_end_board(doc.exportFrameBase - 1);
+        animation::anim_end_board(doc.exportFrameBase);
         doc.exportFrame = 0;
         doc.exportEventIndex = 0;
         b = doc.exportBoard;

@@ -47,11 +47,11 @@ std::optional<ExportFormat> exportFormatForPath(const QString& path)
 }
 
 std::unique_ptr<ExportJob> startExportJob(CScribbleDoc& doc, const QString& path, ExportFormat format,
-                                          const ExportOptions& /*options*/, QString* error)
+                                          const ExportOptions& options, QString* error)
 {
     switch (format) {
     case ExportFormat::Swf:
-        return startSwfExport(doc, path, error);
+        return startSwfExport(doc, path, options.jobs, error);
     case ExportFormat::WebPage:
         return startWebPageExport(doc, path, error);
     }

@@ -1,8 +1,7 @@
 #pragma once
 
-// LAME set up as the movie's sound stream is (32 kbit/s constant bit rate,
-// mono from the 22050 Hz recording, quality 5, no VBR header), for the
-// exports that want the same sound as one MP3 stream of their own.
+// LAME with the movie's settings: 22050 Hz in, constant 32 kbit/s mono out.
+// One encoder is one MP3 stream; it may live on any one thread at a time.
 
 #include <cstdint>
 #include <vector>
@@ -11,6 +10,10 @@ struct lame_global_struct;
 
 namespace mirvane {
 
+// The synthesis filter bank of every standard MP3 decoder puts this many
+// samples before what the encoder delivered.
+constexpr int MP3_DECODER_DELAY = 529;
+
 class Mp3Encoder {
 public:
     Mp3Encoder();
@@ -18,13 +21,13 @@ public:
     Mp3Encoder(const Mp3Encoder&) = delete;
     Mp3Encoder& operator=(const Mp3Encoder&) = delete;
 
-    // Encodes 16-bit mono samples and appends what LAME gave back to out.
+    // Appends what LAME gives for the samples (possibly nothing) to out.
     void encode(const std::int16_t* samples, int count, std::vector<std::uint8_t>& out);
-    // Appends the samples LAME still holds, padded to a whole MP3 frame.
+    // Pushes out the samples LAME still holds, padded with silence to a whole frame.
     void flush(std::vector<std::uint8_t>& out);
-    // Samples between an input sample and the same sample in the decoded
-    // stream: LAME's own delay plus the decoder's filter bank.
-    int decodedDelay() const;
+    // Decoded samples before the first input sample: LAME's own delay and the decoder's.
+    int latency() const;
+    lame_global_struct* handle() const { return lame_; }
 
 private:
     lame_global_struct* lame_ = nullptr;

@@ -54,7 +54,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ExportJob> startSwfExport(CScribbleDoc& doc, const QString& path, QString* error)
+std::unique_ptr<ExportJob> startSwfExport(CScribbleDoc& doc, const QString& path, int jobs, QString* error)
 {
     // The movie being built is process-wide: one at a time.
     if (animation::_anim_active) {
@@ -63,6 +63,7 @@ std::unique_ptr<ExportJob> startSwfExport(CScribbleDoc& doc, const QString& path
         return nullptr;
     }
     MovieTimeline timeline = movieTimeline(doc);
+    animation::_anim_jobs = jobs;
     if (!startExport(doc, path, EXPORT_SWF, error))
         return nullptr;
     return std::make_unique<SwfExportJob>(doc, std::move(timeline));

@@ -2,6 +2,7 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <limits>
 
 namespace mirvane::swf {
@@ -14,7 +15,7 @@ constexpr std::size_t END_TAG_BYTES = 2;
 
 }  // namespace
 
-void SwfMovie::add(std::uint16_t code, const std::uint8_t* body, std::size_t length)
+std::vector<std::uint8_t> SwfMovie::tagHeader(std::uint16_t code, std::size_t length)
 {
     BitWriter header;
     if (length < LONG_TAG_MARK) {
@@ -23,11 +24,44 @@ void SwfMovie::add(std::uint16_t code, const std::uint8_t* body, std::size_t len
         header.writeU16(static_cast<std::uint16_t>(code << 6 | LONG_TAG_MARK));
         header.writeU32(static_cast<std::uint32_t>(length));
     }
-    const std::vector<std::uint8_t>& h = header.bytes();
+    return header.bytes();
+}
+
+void SwfMovie::add(std::uint16_t code, const std::uint8_t* body, std::size_t length)
+{
+    const std::vector<std::uint8_t> h = tagHeader(code, length);
     tags_.insert(tags_.end(), h.begin(), h.end());
     tags_.insert(tags_.end(), body, body + length);
     if (code == TAG_SHOW_FRAME)
         ++frames_;
+}
+
+void SwfMovie::insert(const std::vector<Insertion>& tags)
+{
+    if (tags.empty())
+        return;
+    std::vector<std::vector<std::uint8_t>> headers;
+    std::size_t added = 0;
+    for (const Insertion& t : tags) {
+        headers.push_back(tagHeader(t.code, t.length));
+        added += headers.back().size() + t.length;
+    }
+    // From the back: each stretch of old tags moves once, as far as the tags before it push it.
+    std::size_t end = tags_.size();
+    tags_.resize(end + added);
+    std::size_t to = tags_.size();
+    for (std::size_t i = tags.size(); i-- > 0;) {
+        const Insertion& t = tags[i];
+        const auto first = tags_.begin() + static_cast<std::ptrdiff_t>(t.at);
+        std::move_backward(first, tags_.begin() + static_cast<std::ptrdiff_t>(end),
+                           tags_.begin() + static_cast<std::ptrdiff_t>(to));
+        to -= end - t.at;
+        to -= t.length;
+        std::copy(t.body, t.body + t.length, tags_.begin() + static_cast<std::ptrdiff_t>(to));
+        to -= headers[i].size();
+        std::copy(headers[i].begin(), headers[i].end(), tags_.begin() + static_cast<std::ptrdiff_t>(to));
+        end = t.at;
+    }
 }
 
 std::uint16_t SwfMovie::takeCharacterId()

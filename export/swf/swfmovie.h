@@ -21,6 +21,16 @@ public:
     // Appended after all earlier tags; a ShowFrame counts a frame.
     void add(const SwfTag& tag) { add(tag.code, tag.body.data(), tag.body.size()); }
     void add(std::uint16_t code, const std::uint8_t* body, std::size_t length);
+    // Tags that are only complete later, each put in at a byte offset of the
+    // tags as they stand (a tagBytes() taken earlier, at a tag boundary), in
+    // one pass; offsets ascending, and no ShowFrame among them.
+    struct Insertion {
+        std::size_t at;
+        std::uint16_t code;
+        const std::uint8_t* body;
+        std::size_t length;
+    };
+    void insert(const std::vector<Insertion>& tags);
 
     // Ids are 1, 2, 3, ... in the order shapes, buttons and bitmaps are made.
     std::uint16_t takeCharacterId();
@@ -36,6 +46,7 @@ public:
     std::vector<std::uint8_t> fileBytes(int width, int height, double rate) const;
 
 private:
+    static std::vector<std::uint8_t> tagHeader(std::uint16_t code, std::size_t length);
     std::vector<std::uint8_t> header(int width, int height, double rate) const;
 
     std::vector<std::uint8_t> tags_;

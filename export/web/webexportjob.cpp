@@ -172,7 +172,7 @@ private:
         content_.soundMp3 = QByteArray(reinterpret_cast<const char*>(sound_.data()), static_cast<qsizetype>(sound_.size()));
         std::vector<std::uint8_t>().swap(sound_);
         QJsonObject& lecture = content_.lecture;
-        lecture[QStringLiteral("soundDelay")] = static_cast<double>(encoder_.decodedDelay()) / SAMPLE_RATE;
+        lecture[QStringLiteral("soundDelay")] = static_cast<double>(encoder_.latency()) / SAMPLE_RATE;
         const QByteArray page = webPage(content_);
         // Written aside and renamed over the old file only once complete.
         QSaveFile file(path_);

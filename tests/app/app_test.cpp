@@ -768,8 +768,8 @@ private slots:
         QCOMPARE(main().action(CMD_POINTER)->statusTip(), QStringLiteral("Places a pointer on the screen"));
         // Stopped at the end of an empty board: Play and Record, not Stop.
         QVERIFY(main().action(CMD_RECORD)->isEnabled());
-        QVERIFY(!main().action(CMD_EXPORT_FINAL_BOARD_IMAGE)->isEnabled());
-        QVERIFY(!main().action(CMD_EXPORT_ALL_BOARD_IMAGES)->isEnabled());
+        QVERIFY(main().action(CMD_EXPORT_FINAL_BOARD_IMAGE)->isEnabled());
+        QVERIFY(main().action(CMD_EXPORT_ALL_BOARD_IMAGES)->isEnabled());
     }
 
     void keysReachTheBoardAsTheirCodes_data()

@@ -161,6 +161,7 @@ class DialogsTest : public QObject {
         {
             return {};
         }
+        QString existingFolder(QWidget*, const QString&, const QString&) override { return {}; }
     };
     std::vector<Message> messages_;
     Warnings warnings_;

@@ -63,6 +63,11 @@ public:
         }
         return saveAnswer;
     }
+    QString existingFolder(QWidget*, const QString&, const QString& startFolder) override
+    {
+        folderStarts.append(startFolder);
+        return folderAnswer;
+    }
 
     QStringList messages;  // "caption|text", warnings too
     QList<QWidget*> warningParents;
@@ -78,6 +83,8 @@ public:
     QString openAnswer;  // empty: the dialog is cancelled
     QString saveAnswer;
     int saveDialogMs = 0;  // more than 0: the save's dialog is open that long
+    QStringList folderStarts;
+    QString folderAnswer;  // empty: the folder dialog is cancelled
 };
 
 }  // namespace mirvane::test

@@ -119,12 +119,14 @@ TEST(Cli, ExitCodesSeparateUsageErrorsFromBadInput)
         {{"export", MIRVANE_SAMPLE}, 1, "export takes a lecture file and an output file"},
         {{"export", MIRVANE_SAMPLE, dir.filePath("a.swf"), dir.filePath("b.swf")}, 1, "export takes"},
         {{"export", "--fast", MIRVANE_SAMPLE, dir.filePath("a.swf")}, 1, "unknown option"},
+        {{"export", MIRVANE_SAMPLE, dir.filePath("a.swf"), "--jobs"}, 1, "--jobs needs a value"},
+        {{"export", "--jobs", "0", MIRVANE_SAMPLE, dir.filePath("a.swf")}, 1, "--jobs takes"},
+        {{"export", "--jobs", "many", MIRVANE_SAMPLE, dir.filePath("a.swf")}, 1, "--jobs takes"},
         {{"export", dir.filePath("none.lec"), dir.filePath("a.swf")}, 2, "Could not open"},
         {{"export", bad.fileName(), dir.filePath("a.swf")}, 2, "damaged"},
         {{"export", MIRVANE_SAMPLE, dir.filePath("no/such/dir/a.swf")}, 2, "Could not write"},
         {{"export", MIRVANE_SAMPLE, dir.filePath("a.bin")}, 1, "cannot tell the format from the name"},
         {{"export", "--format", "gif", MIRVANE_SAMPLE, dir.filePath("a.swf")}, 1, "--format takes swf"},
-        {{"export", "--jobs", "0", MIRVANE_SAMPLE, dir.filePath("a.swf")}, 1, "--jobs takes a number"},
         {{"export", MIRVANE_SAMPLE, dir.filePath("a.swf"), "--size"}, 1, "--size needs a value"},
         {{"record", dir.filePath("r.lec")}, 1, "needs --seconds"},
         {{"record", "--seconds", "2"}, 1, "needs an output file"},
@@ -170,6 +172,25 @@ TEST(Cli, ExportWritesTheLectureAsAFlashMovieQuietlyWhenStderrIsNoTerminal)
     // Boards of 30 and 10 frames: 31 + 30 between them + 11.
     EXPECT_EQ(quint8(bytes[19]) | quint8(bytes[20]) << 8, 72);
     EXPECT_EQ(bytes.right(2), QByteArray("\0\0", 2));
+}
+
+// One job gives the same movie every time; more jobs the same frames.
+TEST(Cli, ExportTakesTheNumberOfJobs)
+{
+    QTemporaryDir dir;
+    QByteArray movies[3];
+    const char* jobs[3] = {"1", "1", "3"};
+    for (int i = 0; i < 3; ++i) {
+        const QString out = dir.filePath(QStringLiteral("m%1.swf").arg(i));
+        const CliRun r = cli({"export", "--jobs", jobs[i], MIRVANE_SAMPLE, out});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QFile movie(out);
+        ASSERT_TRUE(movie.open(QIODevice::ReadOnly));
+        movies[i] = movie.readAll();
+    }
+    EXPECT_EQ(movies[0], movies[1]);
+    ASSERT_GT(movies[2].size(), 21);
+    EXPECT_EQ(movies[2].mid(19, 2), movies[0].mid(19, 2));  // the frame count
 }
 
 TEST(Cli, ExportNeverWritesTheMovieOverItsLecture)

@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <climits>
+#include <map>
 #include <set>
 
 #include <lame/lame.h>
@@ -258,34 +259,41 @@ public:
         lame_set_VBR(lame_, vbr_off);
         lame_set_quality(lame_, 5);
         lame_set_bWriteVbrTag(lame_, 0);
+        lame_set_disable_reservoir(lame_, 1);
         lame_init_params(lame_);
     }
     ~ReferenceEncoder() { lame_close(lame_); }
-    std::vector<std::uint8_t> encode(const std::vector<std::int16_t>& samples)
+    void encode(const std::vector<std::int16_t>& samples)
     {
         std::vector<std::uint8_t> out(10000);
-        const int n = lame_encode_buffer(lame_, samples.data(), samples.data(), CHUNK_SAMPLES, out.data(), 9996);
-        out.resize(static_cast<std::size_t>(std::max(n, 0)));
-        return out;
+        const int n = lame_encode_buffer(lame_, samples.data(), samples.data(), CHUNK_SAMPLES, out.data(), 10000);
+        stream.insert(stream.end(), out.begin(), out.begin() + std::max(n, 0));
     }
+    void flush()
+    {
+        std::vector<std::uint8_t> out(10000);
+        const int n = lame_encode_flush(lame_, out.data(), 10000);
+        stream.insert(stream.end(), out.begin(), out.begin() + std::max(n, 0));
+    }
+    std::vector<std::uint8_t> stream;
 
 private:
     lame_global_flags* lame_;
 };
 
-TEST_F(ExportDriver, EveryFrameHasOneSoundBlockHoldingWhatTheEncoderGaveForIt)
+TEST_F(ExportDriver, EveryFrameHasOneSoundBlockAndTogetherTheyHoldTheEncodedMovieSound)
 {
     addSound(*doc.audio, 0, 5, 3000);
     addSound(*doc.audio, 1, 2, -3000);
     doc.boardCount = 2;
     const Movie m = exportMovie();
     ASSERT_EQ(m.withCode(HEAD).size(), 1u);
-    // 22 kHz 16-bit mono MP3, 2205 samples a frame, LatencySeek 0.
-    EXPECT_EQ(m.withCode(HEAD)[0]->body, (std::vector<std::uint8_t>{0x0a, 0x2a, 0x9d, 0x08, 0x00, 0x00}));
+    // 22 kHz 16-bit mono MP3, 2205 samples a frame, LatencySeek 1105: LAME's 576 and the decoder's 529.
+    EXPECT_EQ(m.withCode(HEAD)[0]->body, (std::vector<std::uint8_t>{0x0a, 0x2a, 0x9d, 0x08, 0x51, 0x04}));
     const StreamHead head = readSoundStreamHead2(*m.withCode(HEAD)[0]);
     EXPECT_EQ(head.compression, 2);
     EXPECT_EQ(head.sampleCount, CHUNK_SAMPLES);
-    EXPECT_EQ(head.latencySeek, 0);
+    EXPECT_EQ(head.latencySeek, 1105);
     const auto frames = m.frames();
     ASSERT_EQ(frames.size(), 6u + 30 + 3);
     for (const auto& frame : frames) {
@@ -296,17 +304,20 @@ TEST_F(ExportDriver, EveryFrameHasOneSoundBlockHoldingWhatTheEncoderGaveForIt)
     ASSERT_EQ(blocks.size(), frames.size());
 
     // Board 0's five chunks and the silence one past them, 30 silent frames,
-    // board 1's two chunks and one more silence. Nothing is flushed at the end.
+    // board 1's two chunks and one more silence, then the encoder's last
+    // frames: the blocks one after another are that stream, up to the frames
+    // that begin after the movie's sound has ended.
     ReferenceEncoder reference;
     for (std::size_t f = 0; f < frames.size(); ++f) {
-        SCOPED_TRACE(f);
         const std::int16_t value = f < 5 ? 3000 : (f >= 36 && f < 38) ? -3000 : 0;
-        std::vector<std::uint8_t> expected = {0x9d, 0x08, 0x00, 0x00};  // SampleCount 2205, SeekSamples 0
-        const std::vector<std::uint8_t> mp3 = reference.encode(std::vector<std::int16_t>(CHUNK_SAMPLES, value));
-        expected.insert(expected.end(), mp3.begin(), mp3.end());
-        // A frame for which the encoder gives nothing is the four bytes alone.
-        EXPECT_EQ(blocks[f]->body, expected);
+        reference.encode(std::vector<std::int16_t>(CHUNK_SAMPLES, value));
     }
+    reference.flush();
+    std::vector<std::uint8_t> inBlocks;
+    for (const Tag* b : blocks)
+        inBlocks.insert(inBlocks.end(), b->body.begin() + 4, b->body.end());
+    ASSERT_LE(inBlocks.size(), reference.stream.size());
+    EXPECT_TRUE(std::equal(inBlocks.begin(), inBlocks.end(), reference.stream.begin()));
 }
 
 TEST_F(ExportDriver, StrokesLinesAndCirclesBecomeShapeRecords)
@@ -450,18 +461,100 @@ TEST_F(ExportDriver, AnEraseRectangleStandsBetweenWhatWasDrawnBeforeAndAfterItAn
     EXPECT_EQ(places[1].depth, 1001);
     EXPECT_EQ(places[2].depth, 1002);
 
-    // Depths 1000 to 1004 go in the first frame after the board, highest first.
+    // Depths 1000 to 1004 go in the next board's first frame (4 chunks, one past, 30 of pause), highest first.
     std::vector<int> removed;
-    for (const Tag* t : frames[5])
+    for (const Tag* t : frames[35])
         if (t->code == REMOVE_OBJECT2)
             removed.push_back(t->body[0] | t->body[1] << 8);
     EXPECT_EQ(removed, (std::vector<int>{1004, 1003, 1002, 1001, 1000}));
-    EXPECT_EQ(codesOf(frames[5]).front(), REMOVE_OBJECT2);
+    EXPECT_EQ(codesOf(frames[35]).front(), REMOVE_OBJECT2);
     for (std::size_t f = 0; f < frames.size(); ++f)
-        if (f != 5) {
+        if (f != 35) {
             const auto codes = codesOf(frames[f]);
             EXPECT_EQ(std::count(codes.begin(), codes.end(), REMOVE_OBJECT2), 0);
         }
+}
+
+// Three boards: board 0 with four chunks, a line in frame 1 and one in the
+// frame past its sound; board 1 without sound, a line in its only frame;
+// board 2 with two chunks and a line at its start. Board 0 fills frames 0-4,
+// board 1 frame 35, board 2 frames 66-68.
+class BoardEnds : public ExportFixture {
+protected:
+    void SetUp() override
+    {
+        addSound(*doc.audio, 0, 4, 100);
+        addSound(*doc.audio, 2, 2, 100);
+        line(0, 1);
+        line(0, 4);
+        line(1, 0);
+        line(2, 0);
+        doc.boardCount = 3;
+        movie = exportMovie();
+        frames = movie.frames();
+    }
+
+    void line(int board, int frame)
+    {
+        add(board, frame, EVENTKIND_LINESTART, EVENTPHASE_DOWN, 10, 10);
+        add(board, frame, EVENTKIND_LINE, EVENTPHASE_DOWN, 200, 20 + frame);
+    }
+
+    Movie movie;
+    std::vector<std::vector<const Tag*>> frames;
+};
+
+TEST_F(BoardEnds, ABoardsShapesAreRemovedFirstThingInTheNextBoardsFirstFrame)
+{
+    ASSERT_EQ(frames.size(), 69u);
+    const std::map<std::size_t, std::vector<int>> expected = {{35, {1001, 1000}}, {66, {1000}}};
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        SCOPED_TRACE(f);
+        std::vector<int> removed;
+        for (const Tag* t : frames[f])
+            if (t->code == REMOVE_OBJECT2)
+                removed.push_back(t->body[0] | t->body[1] << 8);
+        const auto it = expected.find(f);
+        EXPECT_EQ(removed, it == expected.end() ? std::vector<int>{} : it->second);
+        if (!removed.empty()) {
+            EXPECT_EQ(codesOf(frames[f]).front(), REMOVE_OBJECT2);
+        }
+    }
+}
+
+TEST_F(BoardEnds, EveryBoardsLastPictureStaysThroughThePauseAfterIt)
+{
+    // What each frame shows of the drawing: the frames its shapes were placed in.
+    std::map<int, int> shown;  // depth -> frame placed
+    struct Row {
+        std::size_t first, last;
+        std::vector<int> placedIn;
+    };
+    const Row rows[] = {
+        {0, 0, {}},
+        {1, 3, {1}},
+        {4, 34, {1, 4}},  // the line past the sound, through the pause
+        {35, 65, {35}},   // the board without sound, through the pause
+        {66, 68, {66}},
+    };
+    for (const Row& row : rows) {
+        for (std::size_t f = row.first; f <= row.last; ++f) {
+            SCOPED_TRACE(f);
+            for (const Tag* t : frames[f]) {
+                if (t->code == REMOVE_OBJECT2) {
+                    shown.erase(t->body[0] | t->body[1] << 8);
+                } else if (t->code == PLACE_OBJECT2) {
+                    const Place p = readPlaceObject2(*t);
+                    if (p.depth >= animation::ANIM_FIRST_DRAWING_DEPTH && p.depth < animation::ANIM_POINTER_DEPTH)
+                        shown[p.depth] = static_cast<int>(f);
+                }
+            }
+            std::vector<int> placedIn;
+            for (const auto& [depth, placed] : shown)
+                placedIn.push_back(placed);
+            EXPECT_EQ(placedIn, row.placedIn);
+        }
+    }
 }
 
 TEST_F(ExportDriver, APictureIsAJpegBitmapFilledIntoItsRectangle)

@@ -19,11 +19,17 @@ namespace mirvane::test {
 
 class ExportFixture : public ::testing::Test {
 protected:
-    ExportFixture() : doc(host, host, &backend) { doc.onNewDocument(); }
+    // One job unless a test asks for more: the movie is then the one a single encoder makes.
+    ExportFixture() : doc(host, host, &backend)
+    {
+        doc.onNewDocument();
+        animation::_anim_jobs = 1;
+    }
     ~ExportFixture() override
     {
         if (animation::_anim_active)
             animation::anim_cancel();
+        animation::_anim_jobs = 0;
     }
 
     void add(int board, int frame, int kind, int phase, int x, int y, int color = 1)

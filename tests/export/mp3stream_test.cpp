@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 using namespace mirvane;
@@ -42,7 +43,36 @@ double correlationAt(const std::vector<std::int16_t>& a, const std::vector<std::
     return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
-TEST_F(Mp3Stream, FfmpegDecodesTheRecordedSoundFromTheMovie)
+// The movie's sound as ffmpeg decodes it, 16-bit mono at 22050 Hz.
+std::vector<std::int16_t> decodeWithFfmpeg(const QString& ffmpeg, const QString& movie, const QString& raw)
+{
+    QProcess p;
+    p.start(ffmpeg, {"-v", "error", "-nostdin", "-y", "-i", movie, "-f", "s16le", "-ac", "1", "-ar", "22050", raw});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QFile in(raw);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    std::vector<std::int16_t> decoded(static_cast<std::size_t>(bytes.size()) / 2);
+    std::memcpy(decoded.data(), bytes.constData(), decoded.size() * 2);
+    return decoded;
+}
+
+int latencyOf(const Movie& m)
+{
+    return readSoundStreamHead2(*m.withCode(45).at(0)).latencySeek.value_or(0);
+}
+
+void record(AudioManager& audio, int board, const std::vector<std::int16_t>& sound)
+{
+    audio.selectBoard(board);
+    for (std::size_t f = 0; f * CHUNK_SAMPLES < sound.size(); ++f) {
+        audio.serviceBuffers();
+        audio.processChunk(sound.data() + f * CHUNK_SAMPLES, static_cast<int>(f));
+    }
+}
+
+TEST_F(Mp3Stream, FfmpegDecodesTheRecordedSoundFromTheMovieToTheMoviesLength)
 {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
@@ -50,28 +80,15 @@ TEST_F(Mp3Stream, FfmpegDecodesTheRecordedSoundFromTheMovie)
 
     constexpr int frames = 50;
     const std::vector<std::int16_t> recorded = chirp(frames);
-    doc.audio->selectBoard(0);
-    for (int f = 0; f < frames; ++f) {
-        doc.audio->serviceBuffers();
-        doc.audio->processChunk(recorded.data() + static_cast<std::size_t>(f) * CHUNK_SAMPLES, f);
-    }
-    exportMovie();
+    record(*doc.audio, 0, recorded);
+    const Movie m = exportMovie();
+    const int latency = latencyOf(m);
+    const std::vector<std::int16_t> decoded = decodeWithFfmpeg(ffmpeg, path(), dir.filePath("sound.raw"));
 
-    const QString raw = dir.filePath(QStringLiteral("sound.raw"));
-    QProcess p;
-    p.start(ffmpeg, {"-v", "error", "-nostdin", "-i", path(), "-f", "s16le", "-ac", "1", "-ar", "22050", raw});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    QFile in(raw);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    const QByteArray bytes = in.readAll();
-    std::vector<std::int16_t> decoded(static_cast<std::size_t>(bytes.size()) / 2);
-    std::memcpy(decoded.data(), bytes.constData(), decoded.size() * 2);
+    // A player skips the latency; what is left lasts as long as the movie, within one frame.
+    EXPECT_NEAR(static_cast<double>(decoded.size()) - latency, double(m.frameCount) * CHUNK_SAMPLES, CHUNK_SAMPLES);
 
-    // The lecture's length within one frame (the encoder keeps its last samples).
-    EXPECT_NEAR(static_cast<double>(decoded.size()), static_cast<double>(recorded.size()), CHUNK_SAMPLES);
-
-    // The recorded signal, a little late (encoder and decoder delay): found on
+    // The recorded signal, late by the latency the head announces: found on
     // half a second, then held over the whole lecture.
     double best = 0;
     std::size_t bestLag = 0;
@@ -83,8 +100,123 @@ TEST_F(Mp3Stream, FfmpegDecodesTheRecordedSoundFromTheMovie)
         }
     }
     EXPECT_GT(best, 0.95) << "best lag " << bestLag;
-    EXPECT_GT(correlationAt(recorded, decoded, bestLag, 0, recorded.size() - CHUNK_SAMPLES), 0.95)
-        << "best lag " << bestLag;
+    EXPECT_NEAR(double(bestLag), latency, 2);
+    EXPECT_GT(correlationAt(recorded, decoded, bestLag, 0, recorded.size()), 0.95) << "best lag " << bestLag;
+}
+
+// The first sample from `from` on whose neighbourhood is loud: a tone's start.
+std::size_t onsetAfter(const std::vector<std::int16_t>& sound, std::size_t from, int level)
+{
+    for (std::size_t i = from; i < sound.size(); ++i)
+        if (std::abs(sound[i]) > level)
+            return i;
+    return sound.size();
+}
+
+// The first movie frame in which a drawing shape is placed, from frame `from` on.
+int firstDrawingFrame(const Movie& m, std::size_t from)
+{
+    const auto frames = m.frames();
+    for (std::size_t f = from; f < frames.size(); ++f)
+        for (const Place& p : placesIn(frames[f]))
+            if (p.characterId && p.depth >= animation::ANIM_FIRST_DRAWING_DEPTH && p.depth < animation::ANIM_POINTER_DEPTH)
+                return static_cast<int>(f);
+    return -1;
+}
+
+// A tone that starts with a stroke, on every board: each is heard within 10 ms
+// of the frame that shows the stroke, the pauses between boards included.
+TEST_F(Mp3Stream, AToneStartsWithTheStrokeDrawnWithIt)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+
+    const int strokeFrame[] = {7, 12, 3};
+    doc.boardCount = 3;
+    for (int b = 0; b < doc.boardCount; ++b) {
+        std::vector<std::int16_t> sound(20 * CHUNK_SAMPLES, 0);
+        for (std::size_t i = std::size_t(strokeFrame[b]) * CHUNK_SAMPLES; i < sound.size(); ++i)
+            sound[i] = static_cast<std::int16_t>(10000 * std::sin(2 * M_PI * 440 * double(i) / 22050));
+        record(*doc.audio, b, sound);
+        add(b, strokeFrame[b], EVENTKIND_PEN, EVENTPHASE_DOWN, 100, 100);
+        add(b, strokeFrame[b], EVENTKIND_PEN, EVENTPHASE_DRAG, 300, 200);
+    }
+    const Movie m = exportMovie();
+    const int latency = latencyOf(m);
+    const std::vector<std::int16_t> decoded = decodeWithFfmpeg(ffmpeg, path(), dir.filePath("sound.raw"));
+
+    std::size_t from = 0;
+    for (int b = 0; b < doc.boardCount; ++b) {
+        SCOPED_TRACE(b);
+        const int frame = firstDrawingFrame(m, from);
+        ASSERT_GE(frame, 0);
+        const std::size_t onset = onsetAfter(decoded, std::size_t(frame - 5) * CHUNK_SAMPLES + latency, 5000);
+        const double heardMs = (double(onset) - latency) * 1000 / 22050;
+        EXPECT_NEAR(heardMs, frame * 100.0, 10.0) << "stroke in movie frame " << frame;
+        from = std::size_t(frame) + 25;  // past this board's end
+    }
+}
+
+// Every block holds whole frames that end by the end of its movie frame, as
+// the stream plays after its latency; SeekSamples is how far into the block's
+// first frame that movie frame's sound starts, so a player that begins at any
+// block (a seek, a marker, Play after Stop) is in step at once.
+TEST_F(Mp3Stream, EveryBlockHoldsWholeFramesAndSaysWhereItsFrameStarts)
+{
+    struct Row {
+        const char* name;
+        std::vector<int> chunks;  // per board
+    };
+    const Row rows[] = {
+        {"one silent board", {0}},
+        {"one short board", {3}},
+        {"two boards", {5, 2}},
+        {"three boards, one silent", {12, 0, 40}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        doc.onNewDocument();
+        doc.boardCount = static_cast<int>(row.chunks.size());
+        for (int b = 0; b < doc.boardCount; ++b)
+            addSound(*doc.audio, b, row.chunks[std::size_t(b)], static_cast<std::int16_t>(1000 * (b + 1)));
+        const Movie m = exportMovie();
+        const int latency = latencyOf(m);
+        EXPECT_EQ(latency, 1105);
+        const auto blocks = m.withCode(19);
+        ASSERT_EQ(blocks.size(), m.frameCount);
+
+        long long position = 0;  // decoded sample where the next block's first frame starts
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            SCOPED_TRACE(k);
+            const StreamBlock b = readMp3StreamBlock(*blocks[k]);
+            const long long start = static_cast<long long>(k) * CHUNK_SAMPLES + latency;
+            const long long end = start + CHUNK_SAMPLES;
+            ASSERT_FALSE(b.frames.empty());  // a frame of 0.1 s always holds three or four
+            for (const Mp3Frame& f : b.frames) {
+                EXPECT_EQ(f.version, 2);
+                EXPECT_EQ(f.sampleRate, 22050);
+                EXPECT_EQ(f.bitrate, 32);
+                EXPECT_TRUE(f.mono);
+                EXPECT_EQ(f.mainDataBegin, 0);  // no bits borrowed from an earlier block
+            }
+            EXPECT_EQ(b.seekSamples, start - position);
+            if (k == 0) {
+                EXPECT_EQ(b.seekSamples, latency);
+            } else {
+                EXPECT_GE(b.seekSamples, 0);
+                EXPECT_LT(b.seekSamples, 576);  // its movie frame starts in its first MP3 frame
+            }
+            position += b.sampleCount;
+            if (k + 1 < blocks.size()) {
+                EXPECT_LE(position, end);
+                EXPECT_GT(position + 576, end);  // no frame that was due is left for later
+            } else {
+                EXPECT_GE(position, end);  // the sound lasts to the movie's end
+                EXPECT_LT(position - b.frames.back().samples, end);
+            }
+        }
+    }
 }
 
 struct ToolRun {

@@ -340,6 +340,65 @@ StreamHead readSoundStreamHead2(const Tag& tag)
     return h;
 }
 
+namespace {
+
+// Layer III frame header and the start of its side information.
+Mp3Frame readMp3Frame(const std::uint8_t* data, std::size_t size)
+{
+    BitReader r(data, size);
+    if (r.ubits(11) != 0x7ff)
+        fail("no MP3 frame header");
+    const std::uint32_t version = r.ubits(2);
+    if (r.ubits(2) != 1)
+        fail("not Layer III");
+    const bool crc = r.ubits(1) == 0;
+    const std::uint32_t bitrateIndex = r.ubits(4);
+    const std::uint32_t rateIndex = r.ubits(2);
+    const std::uint32_t padding = r.ubits(1);
+    r.ubits(1);
+    const std::uint32_t mode = r.ubits(2);
+    r.ubits(6);
+    if (version == 1 || rateIndex == 3 || bitrateIndex == 0 || bitrateIndex == 15)
+        fail("a reserved or free-format MP3 header");
+    static const int mpeg1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static const int mpeg2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    static const int rates[] = {44100, 48000, 32000};
+    Mp3Frame f;
+    f.version = version == 3 ? 1 : version == 2 ? 2 : 25;
+    f.bitrate = (f.version == 1 ? mpeg1 : mpeg2)[bitrateIndex];
+    f.sampleRate = rates[rateIndex] / (f.version == 1 ? 1 : f.version == 2 ? 2 : 4);
+    f.samples = f.version == 1 ? 1152 : 576;
+    f.bytes = (f.version == 1 ? 144 : 72) * f.bitrate * 1000 / f.sampleRate + static_cast<int>(padding);
+    f.mono = mode == 3;
+    if (crc)
+        r.u16();
+    f.mainDataBegin = static_cast<int>(r.ubits(f.version == 1 ? 9 : 8));
+    if (static_cast<std::size_t>(f.bytes) > size)
+        fail("an MP3 frame cut off by the block's end");
+    return f;
+}
+
+}  // namespace
+
+StreamBlock readMp3StreamBlock(const Tag& tag)
+{
+    if (tag.code != 19)
+        fail("not a SoundStreamBlock");
+    BitReader r(tag.body);
+    StreamBlock b;
+    b.sampleCount = r.u16();
+    b.seekSamples = r.s16();
+    b.mp3.assign(tag.body.begin() + 4, tag.body.end());
+    int samples = 0;
+    for (std::size_t at = 0; at < b.mp3.size(); at += static_cast<std::size_t>(b.frames.back().bytes)) {
+        b.frames.push_back(readMp3Frame(b.mp3.data() + at, b.mp3.size() - at));
+        samples += b.frames.back().samples;
+    }
+    if (samples != b.sampleCount)
+        fail("SampleCount " + std::to_string(b.sampleCount) + ", frames hold " + std::to_string(samples));
+    return b;
+}
+
 std::vector<Action> readActions(const std::uint8_t* data, std::size_t size, std::size_t* consumed)
 {
     BitReader r(data, size);

@@ -137,6 +137,27 @@ struct StreamHead {
 // Strict: an MP3 stream's head must end with its LatencySeek, and nothing may follow.
 StreamHead readSoundStreamHead2(const Tag& tag);
 
+// One MPEG audio Layer III frame inside a sound block.
+struct Mp3Frame {
+    int version = 0;        // 1, 2 or 25 (MPEG 2.5)
+    int sampleRate = 0;
+    int bitrate = 0;        // kbit/s
+    int bytes = 0;
+    int samples = 0;
+    bool mono = false;
+    int mainDataBegin = 0;  // bytes of earlier frames it draws on; 0 starts cleanly
+};
+
+struct StreamBlock {
+    int sampleCount = 0;
+    int seekSamples = 0;
+    std::vector<Mp3Frame> frames;
+    std::vector<std::uint8_t> mp3;  // the frames' bytes
+};
+// Strict: the MP3 data must be whole frames, the first on the block's first
+// byte, and SampleCount must equal the samples they hold.
+StreamBlock readMp3StreamBlock(const Tag& tag);
+
 struct Action {
     int code = 0;
     std::vector<std::uint8_t> payload;

@@ -180,6 +180,32 @@ TEST(SwfMovie, TagsBelow63BytesHaveShortHeadersAndLongerOnesLong)
     EXPECT_EQ(m.tags.back().code, TAG_END);
 }
 
+// A tag completed later goes in where its place was taken, short or long, and
+// leaves the frame count and every other tag as they were.
+TEST(SwfMovie, AnInsertedTagLandsAtItsPlaceAndTheFileStaysWhole)
+{
+    SwfMovie movie;
+    const std::uint8_t body[80] = {1, 2, 3};
+    movie.add(setBackgroundColorTag(255, 255, 255));
+    const std::size_t first = movie.tagBytes();
+    movie.add(showFrameTag());
+    const std::size_t second = movie.tagBytes();
+    movie.add(TAG_DO_ACTION, body, 1);
+    movie.add(showFrameTag());
+    movie.insert({{first, TAG_SOUND_STREAM_BLOCK, body, 3}, {second, TAG_SOUND_STREAM_BLOCK, body, 70}});
+    movie.insert({});
+    const auto m = mirvane::test::readMovie(movie.fileBytes(10000, 7800, 10));
+    EXPECT_EQ(m.frameCount, 2);
+    std::vector<int> codes;
+    for (const auto& t : m.tags)
+        codes.push_back(t.code);
+    EXPECT_EQ(codes, (std::vector<int>{TAG_SET_BACKGROUND_COLOR, TAG_SOUND_STREAM_BLOCK, TAG_SHOW_FRAME,
+                                       TAG_SOUND_STREAM_BLOCK, TAG_DO_ACTION, TAG_SHOW_FRAME, TAG_END}));
+    EXPECT_EQ(m.tags[1].body, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(m.tags[3].longHeader);
+    EXPECT_EQ(m.tags[3].body.size(), 70u);
+}
+
 TEST(SwfMovie, HeaderHoldsSignatureVersionLengthFrameRateAndFrameCount)
 {
     SwfMovie movie;

@@ -53,19 +53,22 @@ TEST(ViewEnabling, EveryCommandFollowsItsRuleInEverySituation)
         {"stopped in the middle",
          middle,
          {{CMD_RECORD, false}, {CMD_STOP, false}, {CMD_FAST_FORWARD, true}, {CMD_FAST_BACKWARD, true},
-          {CMD_TO_BEGINNING, true}, {CMD_TO_END, true}, {CMD_KILL, true}, {CMD_UNDO, false}, {CMD_PEN, false}}},
+          {CMD_TO_BEGINNING, true}, {CMD_TO_END, true}, {CMD_KILL, true}, {CMD_UNDO, false}, {CMD_PEN, false},
+          {CMD_EXPORT_FINAL_BOARD_IMAGE, true}, {CMD_EXPORT_ALL_BOARD_IMAGES, true}}},
         {"playing",
          [](ViewFixture& f) {
              f.addSoundTo(0, 10);
              f.key(KEY_P);
          },
          {{CMD_PLAY, false}, {CMD_RECORD, false}, {CMD_STOP, true}, {CMD_FAST_FORWARD, true},
-          {CMD_TO_BEGINNING, false}, {CMD_TO_END, true}, {CMD_KILL, true}, {CMD_UNDO, false}, {CMD_PEN, false}}},
+          {CMD_TO_BEGINNING, false}, {CMD_TO_END, true}, {CMD_KILL, true}, {CMD_UNDO, false}, {CMD_PEN, false},
+          {CMD_EXPORT_FINAL_BOARD_IMAGE, false}, {CMD_EXPORT_ALL_BOARD_IMAGES, false}}},
         {"recording",
          [](ViewFixture& f) { f.key(KEY_R); },
          {{CMD_PLAY, false}, {CMD_RECORD, false}, {CMD_STOP, true}, {CMD_FAST_FORWARD, false},
           {CMD_REALLY_FAST_FORWARD, false}, {CMD_TO_END, false}, {CMD_KILL, false}, {CMD_UNDO, false},
-          {CMD_PEN, true}, {CMD_IMPORT_IMAGE, false}}},
+          {CMD_PEN, true}, {CMD_IMPORT_IMAGE, false}, {CMD_EXPORT_FINAL_BOARD_IMAGE, false},
+          {CMD_EXPORT_ALL_BOARD_IMAGES, false}}},
         {"fast forward",
          [](ViewFixture& f) {
              f.addSoundTo(0, 10);
@@ -96,7 +99,8 @@ TEST(ViewEnabling, EveryCommandFollowsItsRuleInEverySituation)
              f.doc.transportState = DOCSTATE_EXPORT;
          },
          {{CMD_PLAY, false}, {CMD_STOP, false}, {CMD_FAST_FORWARD, false}, {CMD_REALLY_FAST_BACKWARD, false},
-          {CMD_TO_BEGINNING, false}, {CMD_TO_END, false}, {CMD_EXPORT_SWF, false}}},
+          {CMD_TO_BEGINNING, false}, {CMD_TO_END, false}, {CMD_EXPORT_SWF, false},
+          {CMD_EXPORT_FINAL_BOARD_IMAGE, false}, {CMD_EXPORT_ALL_BOARD_IMAGES, false}}},
         {"a start point waiting",
          [](ViewFixture& f) {
              f.key(KEY_F1 + 2);
@@ -115,8 +119,8 @@ TEST(ViewEnabling, EveryCommandFollowsItsRuleInEverySituation)
         {"one board",
          [](ViewFixture&) {},
          {{CMD_INSERT_BOARD, true}, {CMD_DELETE_BOARD, false}, {CMD_SWAP_WITH_NEXT, false}, {CMD_EXPORT_SWF, true},
-          {CMD_TOGGLE_ZOOM, true}, {CMD_TOGGLE_SUBWINDOW, true}, {CMD_EXPORT_FINAL_BOARD_IMAGE, false},
-          {CMD_EXPORT_ALL_BOARD_IMAGES, false}}},
+          {CMD_TOGGLE_ZOOM, true}, {CMD_TOGGLE_SUBWINDOW, true}, {CMD_EXPORT_FINAL_BOARD_IMAGE, true},
+          {CMD_EXPORT_ALL_BOARD_IMAGES, true}}},
         {"first of two boards",
          [](ViewFixture& f) {
              f.view().onCommand(CMD_INSERT_BOARD);

@@ -1,0 +1,102 @@
+#include "app/boardimageexport.h"
+
+#include "app/boardwidget.h"
+#include "app/lecturedocument.h"
+#include "app/mainfrm.h"
+#include "app/mainstatusbar.h"
+#include "app/prompts.h"
+#include "model/scribbledoc.h"
+#include "view/applicationname.h"
+#include "view/boardimages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace mirvane {
+
+namespace {
+
+// Writing a hundred boards takes a moment; the pointer says so.
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Beside the lecture once it has a file; where the dialog likes before.
+QString lectureFolder(const CScribbleDoc& doc)
+{
+    return doc.path.isEmpty() ? QString() : QFileInfo(doc.path).absolutePath();
+}
+
+void showDone(BoardWidget& board, const QString& text)
+{
+    board.lecture().mainFrame().mainStatusBar().showNotice(text);
+}
+
+}  // namespace
+
+void exportFinalBoardImage(BoardWidget& board)
+{
+    CScribbleDoc& doc = board.lecture().doc();
+    const int b = board.view().boardIndex();
+    const QString name = boardImageName(lectureName(doc), b);
+    const QString folder = lectureFolder(doc);
+    const QString path =
+        prompts().saveFileName(&board, QStringLiteral("Export Final Board Image"),
+                               folder.isEmpty() ? name : QDir(folder).filePath(name), QStringLiteral("png"),
+                               QStringLiteral("PNG Files (*.png);;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    bool written = false;
+    {
+        const BusyCursor busy;
+        written = writeBoardImage(doc, b, path, &error);
+    }
+    if (!written) {
+        prompts().warning(&board, error, APPLICATION_NAME);
+        return;
+    }
+    showDone(board, QStringLiteral("Board %1 written to %2").arg(b + 1).arg(QDir::toNativeSeparators(path)));
+}
+
+void exportAllBoardImages(BoardWidget& board)
+{
+    CScribbleDoc& doc = board.lecture().doc();
+    const QString folder =
+        prompts().existingFolder(&board, QStringLiteral("Export All Board Images"), lectureFolder(doc));
+    if (folder.isEmpty())
+        return;
+    const QString lecture = lectureName(doc);
+    const QDir dir(folder);
+    const QString handout = dir.filePath(handoutName(lecture));
+    bool replacing = QFileInfo::exists(handout);
+    for (int b = 0; b < doc.boardCount && !replacing; ++b)
+        replacing = QFileInfo::exists(dir.filePath(boardImageName(lecture, b)));
+    if (replacing
+        && !prompts().askYesNo(&board,
+                               QStringLiteral("%1 already holds images of %2.\nReplace them?")
+                                   .arg(QDir::toNativeSeparators(folder), lecture),
+                               APPLICATION_NAME))
+        return;
+    QStringList written;
+    QString error;
+    bool done = false;
+    {
+        const BusyCursor busy;
+        done = writeAllBoardImages(doc, folder, handout, &written, &error);
+    }
+    if (!done) {
+        prompts().warning(&board, error, APPLICATION_NAME);
+        return;
+    }
+    showDone(board, QStringLiteral("%1 board images and the handout %2 written to %3")
+                        .arg(doc.boardCount)
+                        .arg(handoutName(lecture), QDir::toNativeSeparators(folder)));
+}
+
+}  // namespace mirvane

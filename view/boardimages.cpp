@@ -1,0 +1,268 @@
+#include "view/boardimages.h"
+
+#include "audio/audiomanager.h"
+#include "export/exportdriver.h"
+#include "model/scribbledoc.h"
+#include "view/applicationname.h"
+#include "view/boardrenderer.h"
+#include "view/clientarea.h"
+#include "view/displaystate.h"
+#include "view/imagecanvas.h"
+#include "view/paintercanvas.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace mirvane {
+
+namespace {
+
+// A 4:3 page as large as fits across A4 or Letter turned sideways, the
+// board's own proportions, without margins: printers fit it to the sheet.
+const QPageLayout HANDOUT_PAGE(QPageSize(QSizeF(264, 198), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                               QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+
+// Zoom, the overview and the preview lines are the board windows': an image
+// is the plain fit view, and drawing it must leave a window's preview lines
+// where they are.
+class PlainDisplay {
+public:
+    PlainDisplay()
+        : zoomOn_(display::zoomOn), subWindowOn_(display::subWindowOn), rubberBandCount_(display::rubberBandCount)
+    {
+        display::zoomOn = false;
+        display::subWindowOn = false;
+        display::rubberBandCount = 0;
+    }
+    ~PlainDisplay()
+    {
+        display::zoomOn = zoomOn_;
+        display::subWindowOn = subWindowOn_;
+        display::rubberBandCount = rubberBandCount_;
+    }
+    PlainDisplay(const PlainDisplay&) = delete;
+    PlainDisplay& operator=(const PlainDisplay&) = delete;
+
+private:
+    bool zoomOn_;
+    bool subWindowOn_;
+    int rubberBandCount_;
+};
+
+// Learning a board's length selects its sound; the board selected before
+// is selected again afterwards.
+class KeepSelectedBoard {
+public:
+    explicit KeepSelectedBoard(AudioManager& audio) : audio_(audio), board_(audio.getCurrentBoard()) {}
+    ~KeepSelectedBoard()
+    {
+        if (audio_.getCurrentBoard() != board_)
+            audio_.selectBoard(board_);
+    }
+    KeepSelectedBoard(const KeepSelectedBoard&) = delete;
+    KeepSelectedBoard& operator=(const KeepSelectedBoard&) = delete;
+
+private:
+    AudioManager& audio_;
+    int board_;
+};
+
+bool hasBoard(const CScribbleDoc& doc, int board, QString* error)
+{
+    if (board >= 0 && board < doc.boardCount)
+        return true;
+    *error = QStringLiteral("The lecture has no board %1.").arg(board + 1);
+    return false;
+}
+
+// The board at its end onto a canvas of BOARD_IMAGE_SIZE.
+void drawFinalBoard(CScribbleDoc& doc, Canvas& canvas, int board)
+{
+    const PlainDisplay plain;
+    doc.audio->selectBoard(board);
+    const int end = doc.audio->boardChunkCount();
+    FixedClientArea client(BOARD_IMAGE_SIZE);
+    BoardRenderer renderer(doc, canvas, client);
+    renderer.boardIndex = board;
+    renderer.clearBoard();
+    renderer.renderRange(0, end);
+}
+
+QString writeFailure(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+// A board without pictures holds a few pen colours: with a palette it is the
+// same picture, smaller and many times quicker to encode.
+QImage withPaletteWhenItFits(const QImage& image)
+{
+    if (image.format() != QImage::Format_RGB32 || image.isNull())
+        return image;
+    QImage indexed(image.size(), QImage::Format_Indexed8);
+    if (indexed.isNull())
+        return image;
+    QRgb last = *reinterpret_cast<const QRgb*>(image.constScanLine(0));
+    QList<QRgb> colours{last};
+    uchar lastIndex = 0;
+    const auto rowBytes = static_cast<std::size_t>(image.width()) * sizeof(QRgb);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* out = indexed.scanLine(y);
+        // Most rows of a board repeat the one above: blank paper.
+        if (y > 0 && std::memcmp(in, image.constScanLine(y - 1), rowBytes) == 0) {
+            std::memcpy(out, indexed.constScanLine(y - 1), static_cast<std::size_t>(image.width()));
+            continue;
+        }
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = in[x];
+            if (pixel != last) {
+                qsizetype i = colours.indexOf(pixel);
+                if (i < 0) {
+                    if (colours.size() == 256)
+                        return image;
+                    colours.append(pixel);
+                    i = colours.size() - 1;
+                }
+                last = pixel;
+                lastIndex = static_cast<uchar>(i);
+            }
+            out[x] = lastIndex;
+        }
+    }
+    indexed.setColorTable(colours);
+    return indexed;
+}
+
+// Written beside the target and renamed over it, so that a failure leaves no half file.
+bool savePng(const QImage& image, const QString& path, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = writeFailure(path, file.errorString());
+        return false;
+    }
+    QImageWriter writer(&file, "png");
+    if (!writer.write(withPaletteWhenItFits(image))) {
+        *error = writeFailure(path, writer.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = writeFailure(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString outOfMemory(int board)
+{
+    return QStringLiteral("Not enough memory for the image of board %1.").arg(board + 1);
+}
+
+}  // namespace
+
+QString lectureName(const CScribbleDoc& doc)
+{
+    const QString name = proposedExportName(doc.path);
+    return name.isEmpty() ? proposedExportName(doc.title) : name;
+}
+
+QString boardImageName(const QString& lecture, int board)
+{
+    return QStringLiteral("%1 - Board %2.png").arg(lecture, QString::number(board + 1));
+}
+
+QString handoutName(const QString& lecture)
+{
+    return lecture + QStringLiteral(".pdf");
+}
+
+QImage finalBoardImage(CScribbleDoc& doc, int board)
+{
+    ImageCanvas canvas(BOARD_IMAGE_SIZE);
+    if (canvas.image().isNull())
+        return {};
+    const KeepSelectedBoard keep(*doc.audio);
+    drawFinalBoard(doc, canvas, board);
+    return canvas.image();
+}
+
+bool writeBoardImage(CScribbleDoc& doc, int board, const QString& path, QString* error)
+{
+    if (!hasBoard(doc, board, error))
+        return false;
+    const QImage image = finalBoardImage(doc, board);
+    if (image.isNull()) {
+        *error = outOfMemory(board);
+        return false;
+    }
+    return savePng(image, path, error);
+}
+
+bool writeHandout(CScribbleDoc& doc, const QString& path, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = writeFailure(path, file.errorString());
+        return false;
+    }
+    {
+        QPdfWriter pdf(&file);
+        pdf.setTitle(lectureName(doc));
+        pdf.setCreator(APPLICATION_NAME);
+        pdf.setPageLayout(HANDOUT_PAGE);
+        PainterCanvas canvas;
+        if (!canvas.begin(&pdf, BOARD_IMAGE_SIZE)) {
+            *error = writeFailure(path, QStringLiteral("the PDF could not be started"));
+            file.cancelWriting();
+            return false;
+        }
+        const KeepSelectedBoard keep(*doc.audio);
+        for (int b = 0; b < doc.boardCount; ++b) {
+            if (b > 0)
+                pdf.newPage();
+            drawFinalBoard(doc, canvas, b);
+        }
+        canvas.end();
+    }
+    if (!file.commit()) {
+        *error = writeFailure(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool writeAllBoardImages(CScribbleDoc& doc, const QString& folder, const QString& pdfPath, QStringList* written,
+                         QString* error)
+{
+    const QFileInfo where(folder);
+    if (!where.isDir()) {
+        *error = where.exists() ? QStringLiteral("%1 is not a folder.").arg(QDir::toNativeSeparators(folder))
+                                : QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    const QDir dir(folder);
+    const QString lecture = lectureName(doc);
+    for (int b = 0; b < doc.boardCount; ++b) {
+        const QString path = dir.filePath(boardImageName(lecture, b));
+        if (!writeBoardImage(doc, b, path, error))
+            return false;
+        written->append(path);
+    }
+    if (pdfPath.isEmpty())
+        return true;
+    if (!writeHandout(doc, pdfPath, error))
+        return false;
+    written->append(pdfPath);
+    return true;
+}
+
+}  // namespace mirvane
