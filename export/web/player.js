@@ -439,8 +439,16 @@
     audio.play().catch((e) => say(`The sound cannot play here (${e.message}).`));
   }
 
+  // The picture stops where the sound did, at once: the last one drawn while
+  // playing may be a frame behind.
+  function pause() {
+    audio.pause();
+    wanted = clamp(audio.currentTime - SOUND_DELAY);
+    render();
+  }
+
   function toggle() {
-    if (audio.paused) play(); else audio.pause();
+    if (audio.paused) play(); else pause();
   }
 
   function say(text) {

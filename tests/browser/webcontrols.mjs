@@ -159,8 +159,14 @@ run(async () => {
     check(s.clock <= s.current && s.current - s.clock < 0.5, `the picture was drawn at the sound's ${s.clock} s, and the sound is at ${s.current} s`);
   }
   check(samples[samples.length - 1].clock - samples[0].clock > 1, `the sound's clock did not run: ${JSON.stringify(samples)}`);
+  // Paused, the picture is that of the sound's clock where it stopped.
+  const stopped = await page.evaluate(() => ({
+    current: document.getElementById('sound').currentTime, clock: Number(document.getElementById('board').dataset.clock),
+  }));
+  check(stopped.clock === Number(stopped.current.toFixed(6)), `paused at the sound's ${stopped.current} s, the picture is of ${stopped.clock} s`);
   at = await shown(page);
-  check(matches(await compareWithRender(page, lecture, at.board, at.frame, dir)), `the picture drawn while playing differs from the render of frame ${at.frame}`);
+  const result = await compareWithRender(page, lecture, at.board, at.frame, dir);
+  check(matches(result), `the picture drawn while playing differs from the render of frame ${at.frame}: ${JSON.stringify(result)}`);
 
   expectQuiet(opened);
   await browser.close();
