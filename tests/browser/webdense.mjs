@@ -2,7 +2,7 @@
 // of its sound, and a seek anywhere, forwards or back, shows the right
 // picture within 100 ms.
 
-import { readFileSync, statSync } from 'node:fs';
+import { readFileSync, rmSync, statSync } from 'node:fs';
 
 import { launch, run } from './harness.mjs';
 import {
@@ -74,4 +74,6 @@ run(async () => {
 
   expectQuiet(opened);
   await browser.close();
+  // An hour of sound takes 160 MB as a lecture: not kept in the build tree.
+  rmSync(lecture);
 });
