@@ -1,5 +1,5 @@
-// Exporting an hour of lecture as a movie, next to encoding the same samples
-// with LAME alone, so bench/run can hold the export to its budget.
+// Exporting an hour of lecture as a movie and as a web page, next to encoding
+// the same samples with LAME alone, so bench/run can hold the exports to their budget.
 //
 //   export_bench --rss     exports once and prints the lecture's and the peak resident memory
 //   export_bench [benchmark flags]
@@ -8,6 +8,7 @@
 #include "audio/nullwavedevice.h"
 #include "export/animation.h"
 #include "export/exportdriver.h"
+#include "export/exportjob.h"
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
 
@@ -149,6 +150,29 @@ void BM_ExportHourSixBoards(benchmark::State& state)
         exportOnce(doc, dir.filePath(QStringLiteral("hour.swf")));
 }
 BENCHMARK(BM_ExportHourSixBoards)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_WebPageHour(benchmark::State& state)
+{
+    CScribbleDoc& doc = lecture();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        QString error;
+        std::unique_ptr<ExportJob> job =
+            startExportJob(doc, dir.filePath(QStringLiteral("hour.html")), ExportFormat::WebPage, {}, &error);
+        if (!job) {
+            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+            std::exit(2);
+        }
+        while (job->step()) {
+        }
+        error = job->takeError();
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+            std::exit(2);
+        }
+    }
+}
+BENCHMARK(BM_WebPageHour)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same samples (and the 0.1 s of silence after them) through LAME with
 // the movie's settings, into one buffer per frame.

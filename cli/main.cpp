@@ -21,7 +21,7 @@ int usageError(const QString& message)
     std::fputs("usage: mirvane-cli info [--events] FILE.lec\n"
                "       mirvane-cli convert IN.lec OUT.lec\n"
                "       mirvane-cli render FILE.lec --board N [--frame F] [--size WxH] [--no-antialias] OUT.png\n"
-               "       mirvane-cli export [--format swf] [--jobs N] FILE.lec OUT.swf\n"
+               "       mirvane-cli export [--format swf|mp4|webm|html] [--jobs N] [--size WxH] FILE.lec OUT.swf|.mp4|.webm|.html\n"
                "       mirvane-cli images FILE.lec OUTDIR [--pdf OUT.pdf]\n"
                "       mirvane-cli record OUT.lec --seconds N\n"
                "       mirvane-cli play FILE.lec [--board N]\n"

@@ -2,6 +2,7 @@
 
 #include "export/swfexportjob.h"
 #include "export/video/videoexportjob.h"
+#include "export/web/webexportjob.h"
 
 #include <QFileInfo>
 
@@ -19,6 +20,8 @@ constexpr std::array FORMATS = {
                      "MP4 Video (*.mp4);;WebM Video (*.webm);;All Files (*.*)"},
     ExportFormatInfo{ExportFormat::WebM, "webm", "WebM", "Export as Video",
                      "WebM Video (*.webm);;MP4 Video (*.mp4);;All Files (*.*)"},
+    ExportFormatInfo{ExportFormat::WebPage, "html", "web page", "Export as Web Page",
+                     "Web Pages (*.html);;All Files (*.*)"},
 };
 
 }  // namespace
@@ -58,6 +61,8 @@ std::unique_ptr<ExportJob> startExportJob(CScribbleDoc& doc, const QString& path
     case ExportFormat::Mp4:
     case ExportFormat::WebM:
         return startVideoExport(doc, path, format, options, error);
+    case ExportFormat::WebPage:
+        return startWebPageExport(doc, path, error);
     }
     return nullptr;
 }

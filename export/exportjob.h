@@ -16,7 +16,7 @@ namespace mirvane {
 
 class CScribbleDoc;
 
-enum class ExportFormat { Swf, Mp4, WebM };
+enum class ExportFormat { Swf, Mp4, WebM, WebPage };
 
 struct ExportFormatInfo {
     ExportFormat format;

@@ -76,5 +76,6 @@ constexpr int CMD_TOGGLE_ZOOM = 32839;
 constexpr int CMD_TOGGLE_SUBWINDOW = 32840;
 constexpr int CMD_IMPORT_IMAGE = 32841;
 constexpr int CMD_EXPORT_VIDEO = 32848;
+constexpr int CMD_EXPORT_WEB_PAGE = 32851;
 
 }  // namespace mirvane

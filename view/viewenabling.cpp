@@ -92,6 +92,7 @@ constexpr Enabling RULES[] = {
     {CMD_TOGGLE_SUBWINDOW, [](const Situation&) { return true; }},
     {CMD_EXPORT_SWF, [](const Situation& s) { return s.state == DOCSTATE_STOP; }},
     {CMD_EXPORT_VIDEO, [](const Situation& s) { return s.state == DOCSTATE_STOP; }},
+    {CMD_EXPORT_WEB_PAGE, [](const Situation& s) { return s.state == DOCSTATE_STOP; }},
     // Learning each board's length selects its sound, which stops any device.
     {CMD_EXPORT_FINAL_BOARD_IMAGE, [](const Situation& s) { return s.state == DOCSTATE_STOP; }},
     {CMD_EXPORT_ALL_BOARD_IMAGES, [](const Situation& s) { return s.state == DOCSTATE_STOP; }},

@@ -69,8 +69,9 @@ const KeyCommand* keyCommand(int id)
     return it != KEY_COMMANDS.end() ? &*it : nullptr;
 }
 
-constexpr std::array<int, 7> OWN_COMMANDS = {CMD_EXPORT_SWF,   CMD_EXPORT_VIDEO, CMD_TOGGLE_ZOOM,   CMD_TOGGLE_SUBWINDOW,
-                                             CMD_INSERT_BOARD, CMD_DELETE_BOARD, CMD_SWAP_WITH_NEXT};
+constexpr std::array<int, 8> OWN_COMMANDS = {CMD_EXPORT_SWF,     CMD_EXPORT_VIDEO,     CMD_EXPORT_WEB_PAGE,
+                                             CMD_TOGGLE_ZOOM,    CMD_TOGGLE_SUBWINDOW, CMD_INSERT_BOARD,
+                                             CMD_DELETE_BOARD,   CMD_SWAP_WITH_NEXT};
 
 }  // namespace
 
@@ -207,6 +208,9 @@ bool CScribbleView::onCommand(int id)
         return true;
     case CMD_EXPORT_VIDEO:
         exportLecture(ExportFormat::Mp4);
+        return true;
+    case CMD_EXPORT_WEB_PAGE:
+        exportLecture(ExportFormat::WebPage);
         return true;
     case CMD_TOGGLE_ZOOM:
         toggleZoom();

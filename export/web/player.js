@@ -1,0 +1,668 @@
+'use strict';
+// The lecture's player: replays each board's Events onto a canvas as the
+// program's renderer draws them, on the clock of the page's one sound track.
+(function () {
+  const data = JSON.parse(document.getElementById('lecture').textContent);
+
+  const FPS = data.framesPerSecond;
+  const BOARD_W = data.boardWidth;
+  const BOARD_H = data.boardHeight;
+  const TOTAL_FRAMES = Math.max(1, data.frames);
+  const LENGTH = TOTAL_FRAMES / FPS;
+  const SOUND_DELAY = data.soundDelay || 0;
+  const SKIP_SECONDS = 5;
+  const STAGE_MARGIN = 8;  // CSS pixels around the board
+
+  const PEN = 1, THICKPEN = 2, LINE = 3, CIRCLE = 4, ERASE = 6, POINTER = 7;
+  const THICKLINE = 9, THICKCIRCLE = 13, IMAGE = 14;
+  const DOWN = 1, DRAG = 2, UP = 3;
+
+  // Snapshots of the board every so many Events, so that a seek replays at
+  // most that many; their number is held to a memory budget.
+  const SNAPSHOT_BUDGET_BYTES = 192 * 1024 * 1024;
+  const MIN_SNAPSHOT_SPACING = 1000;
+  const MAX_PATH_SEGMENTS = 2000;
+  const BUILD_SLICE_MS = 8;
+
+  const colours = data.palette.map((c) => `rgb(${c[0]},${c[1]},${c[2]})`);
+  const penWidths = data.penWidths;
+
+  const $ = (id) => document.getElementById(id);
+  const stage = $('stage'), surface = $('surface'), boardCanvas = $('board'), pointerCanvas = $('pointer');
+  const audio = $('sound'), playButton = $('play'), bar = $('bar'), played = $('played'), head = $('head');
+  const timeText = $('time'), message = $('message');
+
+  // --- The lecture's data.
+
+  function bytesOf(base64) {
+    const text = atob(base64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+
+  function readBoards() {
+    const bytes = bytesOf(data.events);
+    let at = 0;
+    // Base-128 numbers can pass 32 bits: kept in doubles, exact to 2^53.
+    const unsigned = () => {
+      let v = 0, scale = 1, b;
+      do {
+        b = at < bytes.length ? bytes[at++] : 0;
+        v += (b & 0x7f) * scale;
+        scale *= 128;
+      } while (b & 0x80);
+      return v;
+    };
+    const signed = () => {
+      const u = unsigned();
+      return u % 2 ? -(u - 1) / 2 - 1 : u / 2;
+    };
+    return data.boards.map((info) => {
+      const n = info.events;
+      const bd = {
+        start: info.start, chunks: info.chunks, count: n,
+        x: new Int32Array(n), y: new Int32Array(n), frame: new Int32Array(n), color: new Int32Array(n),
+        kind: new Uint8Array(n), phase: new Uint8Array(n),
+        width: new Int32Array(n), height: new Int32Array(n), picture: new Int32Array(n).fill(-1),
+        partner: new Int32Array(n).fill(-1), pointerAfter: new Int32Array(n).fill(-1),
+      };
+      let frame = 0, colour = 1, x = 0, y = 0;
+      let lastDown = -1, lastDownOrDrag = -1, pointer = -1;
+      for (let i = 0; i < n; ++i) {
+        const headByte = at < bytes.length ? bytes[at++] : 0;
+        const kind = headByte & 15, phase = (headByte >> 4) & 3;
+        if (headByte & 0x40) frame += signed();
+        if (headByte & 0x80) colour = signed();
+        x += signed();
+        y += signed();
+        bd.x[i] = x; bd.y[i] = y; bd.frame[i] = frame; bd.color[i] = colour;
+        bd.kind[i] = kind; bd.phase[i] = phase;
+        if (kind === IMAGE && phase === DOWN) {
+          bd.width[i] = signed();
+          bd.height[i] = signed();
+          bd.picture[i] = unsigned() - 1;
+        }
+        // The point each drawn Event joins, found once instead of on every replay.
+        if (phase === DRAG && (kind === PEN || kind === THICKPEN)) bd.partner[i] = lastDownOrDrag;
+        else if (phase === DOWN && (kind === LINE || kind === THICKLINE || kind === ERASE)) bd.partner[i] = lastDown;
+        // The arrow shows at the pointer's last point until the pointer is let
+        // go or anything else is drawn.
+        if ((phase === DOWN && kind !== IMAGE) || phase === DRAG) pointer = kind === POINTER ? i : -1;
+        else if (phase === UP && kind === POINTER) pointer = -1;
+        bd.pointerAfter[i] = pointer;
+        if (phase === DOWN) lastDown = lastDownOrDrag = i;
+        else if (phase === DRAG) lastDownOrDrag = i;
+      }
+      // Frames never go down, but in a damaged file.
+      bd.ordered = bd.frame.every((f, i) => i === 0 || f >= bd.frame[i - 1]);
+      return bd;
+    });
+  }
+
+  const boards = readBoards();
+  const pictures = data.pictures.map((url) => {
+    const img = new Image();
+    img.src = url;
+    return img;
+  });
+
+  // --- Drawing, as the renderer maps and draws: 32-bit products, each
+  // division truncating toward zero.
+
+  let W = 0, H = 0, penScale = 1;
+  const mapX = (x) => Math.trunc(Math.imul(x, W) / BOARD_W);
+  const mapY = (y) => Math.trunc(Math.imul(y, H) / BOARD_H);
+
+  function painter(canvas) {
+    return { canvas, ctx: null, key: -1, segments: 0, offset: 0.5 };
+  }
+
+  function resetContext(p) {
+    p.ctx = p.canvas.getContext('2d', { alpha: false });
+    p.ctx.lineCap = 'round';
+    p.ctx.lineJoin = 'round';
+    p.ctx.imageSmoothingEnabled = false;
+    p.key = -1;
+    clearWhite(p);
+  }
+
+  function clearWhite(p) {
+    p.ctx.fillStyle = '#fff';
+    p.ctx.fillRect(0, 0, W, H);
+  }
+
+  function flush(p) {
+    if (p.key < 0) return;
+    p.ctx.stroke();
+    p.key = -1;
+    p.segments = 0;
+  }
+
+  function selectPen(p, widthClass, colour) {
+    const width = penWidths[widthClass] * penScale;
+    p.ctx.strokeStyle = colours[colour];
+    p.ctx.lineWidth = width;
+    // Where the program's aliased lines fall: an odd width is centred on the
+    // pixel a point maps to, an even one on that pixel's top-left corner.
+    p.offset = width % 2 ? 0.5 : 0;
+  }
+
+  function segment(p, bd, from, to, widthClass, colour) {
+    const x1 = mapX(bd.x[from]), y1 = mapY(bd.y[from]);
+    const x2 = mapX(bd.x[to]), y2 = mapY(bd.y[to]);
+    // A line of no length draws nothing there either.
+    if (x1 === x2 && y1 === y2) return;
+    const key = widthClass * colours.length + colour;
+    if (p.key !== key || p.segments >= MAX_PATH_SEGMENTS) {
+      flush(p);
+      p.key = key;
+      selectPen(p, widthClass, colour);
+      p.ctx.beginPath();
+    }
+    p.ctx.moveTo(x1 + p.offset, y1 + p.offset);
+    p.ctx.lineTo(x2 + p.offset, y2 + p.offset);
+    ++p.segments;
+  }
+
+  function circle(p, bd, i, widthClass, colour) {
+    flush(p);
+    const cx = bd.x[i], cy = bd.y[i];
+    const r = (bd.x[i - 1] - cx) | 0;
+    const l0 = mapX((cx - r) | 0), t0 = mapY((cy - r) | 0);
+    const r0 = mapX((cx + r) | 0), b0 = mapY((cy + r) | 0);
+    // The box excludes its right and bottom edges, as the renderer's does.
+    const l = Math.min(l0, r0), t = Math.min(t0, b0);
+    const w = Math.max(Math.abs(r0 - l0) - 1, 0), h = Math.max(Math.abs(b0 - t0) - 1, 0);
+    selectPen(p, widthClass, colour);
+    p.ctx.beginPath();
+    // Outlines are centred on the box's edges, whatever the pen's width.
+    p.ctx.ellipse(l + w / 2, t + h / 2, w / 2, h / 2, 0, 0, 2 * Math.PI);
+    p.ctx.stroke();
+  }
+
+  function fillWhite(p, x, y, w, h) {
+    if (w <= 0 || h <= 0) return;
+    p.ctx.fillStyle = '#fff';
+    p.ctx.fillRect(x, y, w, h);
+  }
+
+  function erase(p, bd, a, b) {
+    flush(p);
+    const left = Math.min(bd.x[a], bd.x[b]), right = Math.max(bd.x[a], bd.x[b]);
+    const top = Math.min(bd.y[a], bd.y[b]), bottom = Math.max(bd.y[a], bd.y[b]);
+    fillWhite(p, mapX(left), mapY(top), mapX((right - left) | 0), mapY((bottom - top) | 0));
+  }
+
+  function picture(p, bd, i) {
+    flush(p);
+    const x = mapX(bd.x[i]), y = mapY(bd.y[i]);
+    const w = mapX(bd.width[i]), h = mapY(bd.height[i]);
+    const img = bd.picture[i] >= 0 ? pictures[bd.picture[i]] : null;
+    if (img && img.complete && img.naturalWidth > 0) {
+      if (w > 0 && h > 0) p.ctx.drawImage(img, x, y, w, h);
+      return;
+    }
+    // A picture that cannot be shown still holds its place: a frame and a cross.
+    const right = x + w - 1, bottom = y + h - 1;
+    fillWhite(p, x, y, w, h);
+    selectPen(p, 0, 1);
+    p.ctx.beginPath();
+    const o = p.offset;
+    p.ctx.moveTo(x + o, y + o);
+    for (const [cx, cy] of [[right, y], [right, bottom], [x, bottom], [x, y], [right, bottom]]) p.ctx.lineTo(cx + o, cy + o);
+    p.ctx.moveTo(x + o, bottom + o);
+    p.ctx.lineTo(right + o, y + o);
+    p.ctx.stroke();
+  }
+
+  function drawEvent(p, bd, i) {
+    const kind = bd.kind[i], phase = bd.phase[i], colour = bd.color[i];
+    // The pointer draws nothing on the board: the arrow has its own layer.
+    if (kind === POINTER) return;
+    // A colour outside the palette names no pen.
+    if (colour < 0 || colour >= colours.length) return;
+    if (phase === DRAG) {
+      if ((kind === PEN || kind === THICKPEN) && bd.partner[i] >= 0)
+        segment(p, bd, bd.partner[i], i, kind === THICKPEN ? 2 : 1, colour);
+      return;
+    }
+    if (phase !== DOWN) return;
+    switch (kind) {
+      case IMAGE: picture(p, bd, i); break;
+      case ERASE: if (bd.partner[i] >= 0) erase(p, bd, bd.partner[i], i); break;
+      case CIRCLE: case THICKCIRCLE: if (i > 0) circle(p, bd, i, kind === THICKCIRCLE ? 2 : 1, colour); break;
+      case LINE: case THICKLINE:
+        if (bd.partner[i] >= 0) segment(p, bd, bd.partner[i], i, kind === THICKLINE ? 2 : 1, colour);
+        break;
+      default: break;
+    }
+  }
+
+  // --- Snapshots: per board, sorted by the number of Events they hold.
+
+  let spacing = MIN_SNAPSHOT_SPACING;
+  let snapshots = boards.map(() => []);
+
+  function snapshotAtMost(b, count) {
+    const list = snapshots[b];
+    let low = 0, high = list.length - 1, found = null;
+    while (low <= high) {
+      const mid = (low + high) >> 1;
+      if (list[mid].count <= count) { found = list[mid]; low = mid + 1; } else high = mid - 1;
+    }
+    return found;
+  }
+
+  function keepSnapshot(p, b, count) {
+    const list = snapshots[b];
+    if (list.some((s) => s.count === count)) return;
+    flush(p);
+    const canvas = document.createElement('canvas');
+    canvas.width = W;
+    canvas.height = H;
+    canvas.getContext('2d', { alpha: false }).drawImage(p.canvas, 0, 0);
+    list.push({ count, canvas });
+    list.sort((a, c) => a.count - c.count);
+  }
+
+  // Draws Events [from, to) of board b, keeping a snapshot at every multiple of the spacing.
+  function drawEvents(p, b, from, to) {
+    const bd = boards[b];
+    let i = from;
+    while (i < to) {
+      const stop = Math.min(to, (Math.floor(i / spacing) + 1) * spacing);
+      for (; i < stop; ++i) drawEvent(p, bd, i);
+      if (i % spacing === 0) keepSnapshot(p, b, i);
+    }
+    flush(p);
+  }
+
+  function blit(p, snapshot) {
+    p.ctx.drawImage(snapshot.canvas, 0, 0);
+  }
+
+  // The visible board: which board and how many of its Events it shows.
+  const screen = painter(boardCanvas);
+  let shown = null;
+
+  function showEvents(b, count) {
+    if (shown && shown.board === b && shown.count === count) return;
+    const snapshot = snapshotAtMost(b, count);
+    let from;
+    if (shown && shown.board === b && shown.count <= count && (!snapshot || snapshot.count <= shown.count)) {
+      from = shown.count;
+    } else if (snapshot) {
+      blit(screen, snapshot);
+      from = snapshot.count;
+    } else {
+      clearWhite(screen);
+      from = 0;
+    }
+    drawEvents(screen, b, from, count);
+    shown = { board: b, count };
+    showPointer(b, count);
+  }
+
+  function showPointer(b, count) {
+    const ctx = pointerCanvas.getContext('2d');
+    ctx.clearRect(0, 0, W, H);
+    const bd = boards[b];
+    const i = count > 0 ? bd.pointerAfter[count - 1] : -1;
+    pointerCanvas.dataset.at = '';
+    if (i < 0) return;
+    const px = mapX(bd.x[i]), py = mapY(bd.y[i]);
+    if (px < 0 || px >= W || py < 0 || py >= H) return;
+    pointerCanvas.dataset.at = `${px},${py}`;
+    // An arrow with its tip on the point, as the lecturer's cursor showed it.
+    const s = 1.2 * penScale;
+    const shape = [[0, 0], [0, 17], [4, 13], [7, 20], [10, 19], [7, 12], [12, 12]];
+    ctx.beginPath();
+    shape.forEach(([x, y], k) => (k ? ctx.lineTo : ctx.moveTo).call(ctx, px + x * s, py + y * s));
+    ctx.closePath();
+    ctx.fillStyle = '#fff';
+    ctx.strokeStyle = '#000';
+    ctx.lineWidth = penScale;
+    ctx.fill();
+    ctx.stroke();
+  }
+
+  // Fills in every board's snapshots in short slices, so that the first seek
+  // anywhere is as quick as the later ones.
+  const builder = { painter: painter(document.createElement('canvas')), board: 0, count: 0, timer: 0 };
+
+  function restartBuilder() {
+    clearTimeout(builder.timer);
+    builder.painter.canvas.width = W;
+    builder.painter.canvas.height = H;
+    resetContext(builder.painter);
+    builder.board = 0;
+    builder.count = 0;
+    stage.dataset.snapshots = 'building';
+    builder.timer = setTimeout(buildSlice, 0);
+  }
+
+  function buildSlice() {
+    const start = performance.now();
+    while (performance.now() - start < BUILD_SLICE_MS) {
+      if (builder.board >= boards.length) {
+        stage.dataset.snapshots = 'ready';
+        return;
+      }
+      const bd = boards[builder.board];
+      if (builder.count >= bd.count) {
+        ++builder.board;
+        builder.count = 0;
+        clearWhite(builder.painter);
+        continue;
+      }
+      const to = Math.min(bd.count, (Math.floor(builder.count / spacing) + 1) * spacing);
+      drawEvents(builder.painter, builder.board, builder.count, to);
+      builder.count = to;
+    }
+    builder.timer = setTimeout(buildSlice, 0);
+  }
+
+  // --- Size: the board as large as the stage allows, in device pixels.
+
+  function layout() {
+    const rect = stage.getBoundingClientRect();
+    const dpr = window.devicePixelRatio || 1;
+    const room = { width: rect.width - 2 * STAGE_MARGIN, height: rect.height - 2 * STAGE_MARGIN };
+    const cssW = Math.max(1, Math.min(room.width, (room.height * BOARD_W) / BOARD_H));
+    const w = Math.max(1, Math.floor(cssW * dpr));
+    const h = Math.max(1, Math.floor((w * BOARD_H) / BOARD_W));
+    surface.style.left = `${Math.floor((rect.width - w / dpr) / 2)}px`;
+    surface.style.top = `${Math.floor((rect.height - h / dpr) / 2)}px`;
+    for (const c of [boardCanvas, pointerCanvas]) {
+      c.style.width = `${w / dpr}px`;
+      c.style.height = `${h / dpr}px`;
+    }
+    if (w === W && h === H && Math.max(1, Math.round(dpr)) === penScale) return false;
+    W = w;
+    H = h;
+    penScale = Math.max(1, Math.round(dpr));
+    for (const c of [boardCanvas, pointerCanvas]) {
+      c.width = W;
+      c.height = H;
+    }
+    const totalEvents = boards.reduce((n, bd) => n + bd.count, 0);
+    const most = Math.max(4, Math.floor(SNAPSHOT_BUDGET_BYTES / (W * H * 4)));
+    spacing = Math.max(MIN_SNAPSHOT_SPACING, Math.ceil(totalEvents / most));
+    snapshots = boards.map(() => []);
+    resetContext(screen);
+    shown = null;
+    restartBuilder();
+    return true;
+  }
+
+  // --- The clock: the sound's position, less the encoder's delay in front of it.
+
+  let wanted = 0;  // seconds, while the sound is not playing
+  const clamp = (t) => Math.min(LENGTH, Math.max(0, t));
+  const now = () => (audio.paused ? wanted : clamp(audio.currentTime - SOUND_DELAY));
+  // The pause after a board belongs to it, and a moment to the frame it falls in.
+  const frameAt = (t) => Math.min(TOTAL_FRAMES - 1, Math.max(0, Math.floor(t * FPS + 1e-6)));
+
+  function boardAt(frame) {
+    let low = 0, high = boards.length - 1;
+    while (low < high) {
+      const mid = (low + high + 1) >> 1;
+      if (boards[mid].start <= frame) low = mid; else high = mid - 1;
+    }
+    return low;
+  }
+
+  // Events drawn by board frame p: those before the first stamped later.
+  function eventsBy(bd, p) {
+    if (!bd.ordered) {
+      let i = 0;
+      while (i < bd.count && bd.frame[i] <= p) ++i;
+      return i;
+    }
+    let low = 0, high = bd.count;
+    while (low < high) {
+      const mid = (low + high) >> 1;
+      if (bd.frame[mid] <= p) low = mid + 1; else high = mid;
+    }
+    return low;
+  }
+
+  function seek(t) {
+    wanted = clamp(t);
+    audio.currentTime = wanted + SOUND_DELAY;
+    render();
+  }
+
+  function play() {
+    if (now() >= LENGTH - 0.5 / FPS) seek(0);
+    audio.play().catch((e) => say(`The sound cannot play here (${e.message}).`));
+  }
+
+  // The picture stops where the sound did, at once: the last one drawn while
+  // playing may be a frame behind.
+  function pause() {
+    audio.pause();
+    wanted = clamp(audio.currentTime - SOUND_DELAY);
+    render();
+  }
+
+  function toggle() {
+    if (audio.paused) play(); else pause();
+  }
+
+  function say(text) {
+    message.textContent = text;
+  }
+
+  // --- What the page shows at the moment.
+
+  const pad = (n) => String(n).padStart(2, '0');
+  function clockText(t) {
+    const s = Math.floor(t + 1e-6);
+    return `${Math.floor(s / 3600)}:${pad(Math.floor(s / 60) % 60)}:${pad(s % 60)}`;
+  }
+
+  let listed = -1;
+  const boardButtons = [];
+
+  function render() {
+    // The sound's clock as this picture was drawn from it.
+    boardCanvas.dataset.clock = audio.currentTime.toFixed(6);
+    let t = now();
+    if (!audio.paused && t >= LENGTH) {
+      audio.pause();
+      wanted = t = LENGTH;
+    }
+    const frame = frameAt(t);
+    const b = boardAt(frame);
+    const bd = boards[b];
+    const p = frame - bd.start;
+    const local = Math.min(p, bd.chunks);
+    showEvents(b, eventsBy(bd, local));
+    boardCanvas.dataset.board = b;
+    boardCanvas.dataset.frame = local;
+
+    const share = `${((100 * t) / LENGTH).toFixed(3)}%`;
+    played.style.width = share;
+    head.style.left = share;
+    bar.setAttribute('aria-valuenow', t.toFixed(3));
+    bar.setAttribute('aria-valuetext', clockText(t));
+    timeText.textContent = `${clockText(t)} / ${clockText(LENGTH)}`;
+    playButton.textContent = audio.paused ? 'Play' : 'Pause';
+    playButton.setAttribute('aria-label', playButton.textContent);
+    if (listed !== b) {
+      boardButtons.forEach((button, k) => button.setAttribute('aria-current', String(k === b)));
+      listed = b;
+    }
+  }
+
+  let looping = false;
+  function loop() {
+    render();
+    if (audio.paused) looping = false;
+    else requestAnimationFrame(loop);
+  }
+  function startLoop() {
+    if (looping) return;
+    looping = true;
+    requestAnimationFrame(loop);
+  }
+
+  // --- Controls.
+
+  const boardStartTime = (b) => boards[b].start / FPS;
+
+  function buildBoardControls() {
+    const list = $('boards'), markers = $('markers');
+    boards.forEach((bd, b) => {
+      const item = document.createElement('li');
+      const button = document.createElement('button');
+      button.type = 'button';
+      const name = document.createElement('span');
+      name.textContent = `Board ${b + 1}`;
+      const at = document.createElement('span');
+      at.textContent = clockText(boardStartTime(b));
+      button.append(name, at);
+      button.addEventListener('click', () => seek(boardStartTime(b)));
+      item.append(button);
+      list.append(item);
+      boardButtons.push(button);
+
+      const marker = document.createElement('button');
+      marker.type = 'button';
+      marker.className = 'marker';
+      marker.title = `Board ${b + 1}`;
+      marker.setAttribute('aria-label', `Board ${b + 1}`);
+      marker.style.left = `${((100 * boardStartTime(b)) / LENGTH).toFixed(3)}%`;
+      marker.addEventListener('pointerdown', (e) => e.stopPropagation());
+      marker.addEventListener('click', () => seek(boardStartTime(b)));
+      markers.append(marker);
+    });
+  }
+
+  function barTime(e) {
+    const rect = bar.getBoundingClientRect();
+    return ((e.clientX - rect.left) / rect.width) * LENGTH;
+  }
+
+  bar.addEventListener('pointerdown', (e) => {
+    bar.setPointerCapture(e.pointerId);
+    seek(barTime(e));
+  });
+  bar.addEventListener('pointermove', (e) => {
+    if (bar.hasPointerCapture(e.pointerId)) seek(barTime(e));
+  });
+
+  playButton.addEventListener('click', toggle);
+
+  for (const button of document.querySelectorAll('#speeds button')) {
+    button.addEventListener('click', () => {
+      audio.playbackRate = Number(button.dataset.rate);
+      for (const other of document.querySelectorAll('#speeds button'))
+        other.setAttribute('aria-pressed', String(other === button));
+    });
+  }
+
+  document.addEventListener('keydown', (e) => {
+    if (e.altKey || e.ctrlKey || e.metaKey) return;
+    const b = boardAt(frameAt(now()));
+    switch (e.key) {
+      case ' ': toggle(); break;
+      case 'ArrowLeft': seek(now() - SKIP_SECONDS); break;
+      case 'ArrowRight': seek(now() + SKIP_SECONDS); break;
+      case 'Home': seek(0); break;
+      case 'End': seek(LENGTH); break;
+      case 'PageUp': seek(boardStartTime(Math.max(0, b - 1))); break;
+      case 'PageDown': seek(b + 1 < boards.length ? boardStartTime(b + 1) : LENGTH); break;
+      default: return;
+    }
+    e.preventDefault();
+  });
+
+  // While paused, a click on something drawn goes to the moment it was drawn.
+  function distanceToSegment(px, py, x1, y1, x2, y2) {
+    const dx = x2 - x1, dy = y2 - y1;
+    const len = dx * dx + dy * dy;
+    const k = len > 0 ? Math.max(0, Math.min(1, ((px - x1) * dx + (py - y1) * dy) / len)) : 0;
+    return Math.hypot(px - (x1 + k * dx), py - (y1 + k * dy));
+  }
+
+  function eventAt(px, py) {
+    if (!shown) return -1;
+    const bd = boards[shown.board];
+    const inside = (x, y, w, h) => px >= x && px < x + w && py >= y && py < y + h;
+    const reach = (kind) => (penWidths[kind === THICKPEN || kind === THICKLINE || kind === THICKCIRCLE ? 2 : 1] * penScale) / 2 + 3 * penScale;
+    for (let i = shown.count - 1; i >= 0; --i) {
+      const kind = bd.kind[i], phase = bd.phase[i], j = bd.partner[i];
+      if (phase === DOWN && kind === ERASE && j >= 0) {
+        const left = Math.min(bd.x[i], bd.x[j]), top = Math.min(bd.y[i], bd.y[j]);
+        const right = Math.max(bd.x[i], bd.x[j]), bottom = Math.max(bd.y[i], bd.y[j]);
+        if (inside(mapX(left), mapY(top), mapX(right - left), mapY(bottom - top))) return -1;
+      } else if (phase === DOWN && kind === IMAGE) {
+        if (inside(mapX(bd.x[i]), mapY(bd.y[i]), mapX(bd.width[i]), mapY(bd.height[i]))) return i;
+      } else if (j >= 0 && (kind === PEN || kind === THICKPEN || kind === LINE || kind === THICKLINE)) {
+        const d = distanceToSegment(px, py, mapX(bd.x[j]), mapY(bd.y[j]), mapX(bd.x[i]), mapY(bd.y[i]));
+        if (d <= reach(kind)) return i;
+      } else if (phase === DOWN && (kind === CIRCLE || kind === THICKCIRCLE) && i > 0) {
+        const r = Math.abs(bd.x[i - 1] - bd.x[i]);
+        const cx = mapX(bd.x[i]), cy = mapY(bd.y[i]);
+        const rx = Math.max(1, mapX(r)), ry = Math.max(1, mapY(r));
+        const d = Math.hypot((px - cx) / rx, (py - cy) / ry);
+        if (Math.abs(d - 1) * Math.min(rx, ry) <= reach(kind)) return i;
+      }
+    }
+    return -1;
+  }
+
+  boardCanvas.addEventListener('click', (e) => {
+    if (!audio.paused || !shown) return;
+    const scale = W / boardCanvas.getBoundingClientRect().width;
+    const i = eventAt(e.offsetX * scale, e.offsetY * scale);
+    if (i >= 0) seek((boards[shown.board].start + boards[shown.board].frame[i]) / FPS);
+  });
+
+  audio.addEventListener('play', startLoop);
+  audio.addEventListener('pause', () => {
+    wanted = clamp(audio.currentTime - SOUND_DELAY);
+    render();
+  });
+  audio.addEventListener('seeked', render);
+  audio.addEventListener('error', () => say('The sound of this lecture cannot be played in this browser.'));
+
+  function hashTime() {
+    const m = /^#t=(\d+(?:\.\d*)?)$/.exec(location.hash);
+    return m ? Number(m[1]) : null;
+  }
+  window.addEventListener('hashchange', () => {
+    const t = hashTime();
+    if (t !== null) seek(t);
+  });
+
+  // --- Start: the sound from its block, the pictures decoded, then the board.
+
+  function loadSound() {
+    const block = $('mp3');
+    const blob = new Blob([bytesOf(block.textContent.trim())], { type: 'audio/mpeg' });
+    block.textContent = '';
+    audio.src = URL.createObjectURL(blob);
+  }
+
+  async function start() {
+    buildBoardControls();
+    bar.setAttribute('aria-valuemax', LENGTH.toFixed(3));
+    loadSound();
+    await Promise.all(pictures.map((img) => img.decode().catch(() => null)));
+    layout();
+    new ResizeObserver(() => {
+      if (layout()) render();
+    }).observe(stage);
+    window.addEventListener('resize', () => {
+      if (layout()) render();
+    });
+    seek(hashTime() ?? 0);
+    document.documentElement.dataset.player = 'ready';
+  }
+
+  start();
+})();

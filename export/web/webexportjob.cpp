@@ -1,0 +1,219 @@
+#include "export/web/webexportjob.h"
+
+#include "audio/audioconstants.h"
+#include "audio/audiomanager.h"
+#include "export/movietimeline.h"
+#include "export/mp3encoder.h"
+#include "export/web/webevents.h"
+#include "export/web/webpage.h"
+#include "export/web/webpictures.h"
+#include "model/scribbledoc.h"
+
+#include <QJsonArray>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <map>
+#include <new>
+#include <utility>
+
+namespace mirvane {
+
+namespace {
+
+constexpr int SAMPLE_RATE = 22050;
+constexpr int MP3_BYTES_PER_FRAME = 400;  // 32 kbit/s over a tenth of a second
+
+QJsonArray paletteJson()
+{
+    QJsonArray colours;
+    for (const std::uint32_t c : PALETTE)
+        colours.append(QJsonArray{redOf(c), greenOf(c), blueOf(c)});
+    return colours;
+}
+
+QJsonArray penWidthsJson()
+{
+    QJsonArray widths;
+    for (const int w : PEN_WIDTHS)
+        widths.append(w);
+    return widths;
+}
+
+// Everything the player needs but the sound, read once at the start: the
+// lecture may change after the export while the sound is still being encoded.
+QJsonObject lectureData(const CScribbleDoc& doc, const MovieTimeline& timeline)
+{
+    QJsonArray pictures;
+    std::map<const QImage*, int> numbers;
+    const PictureNumber pictureNumber = [&](const QImage* picture) {
+        if (!picture)
+            return -1;
+        if (const auto known = numbers.find(picture); known != numbers.end())
+            return known->second;
+        const QByteArray url = pictureDataUrl(*picture);
+        int number = -1;
+        if (!url.isEmpty()) {
+            number = static_cast<int>(pictures.size());
+            pictures.append(QString::fromLatin1(url));
+        }
+        numbers.emplace(picture, number);
+        return number;
+    };
+
+    std::vector<std::uint8_t> packed;
+    QJsonArray boards;
+    for (int b = 0; b < timeline.boards(); ++b) {
+        const Board& board = doc.boards[static_cast<std::size_t>(b)];
+        const std::size_t before = packed.size();
+        packBoardEvents(board, pictureNumber, packed);
+        QJsonObject entry;
+        entry[QStringLiteral("start")] = static_cast<double>(timeline.boardStart(b));
+        entry[QStringLiteral("chunks")] = timeline.chunks(b);
+        entry[QStringLiteral("events")] = board.count();
+        entry[QStringLiteral("bytes")] = static_cast<double>(packed.size() - before);
+        boards.append(entry);
+    }
+
+    QJsonObject data;
+    data[QStringLiteral("title")] = doc.title;
+    data[QStringLiteral("framesPerSecond")] = SAMPLE_RATE / CHUNK_SAMPLES;
+    data[QStringLiteral("frames")] = static_cast<double>(timeline.totalFrames());
+    data[QStringLiteral("boardWidth")] = BOARD_WIDTH;
+    data[QStringLiteral("boardHeight")] = BOARD_HEIGHT;
+    data[QStringLiteral("palette")] = paletteJson();
+    data[QStringLiteral("penWidths")] = penWidthsJson();
+    data[QStringLiteral("boards")] = boards;
+    data[QStringLiteral("events")] = QString::fromLatin1(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(packed.data()), static_cast<qsizetype>(packed.size()))
+            .toBase64());
+    data[QStringLiteral("pictures")] = pictures;
+    return data;
+}
+
+class WebExportJob final : public ExportJob {
+public:
+    WebExportJob(CScribbleDoc& doc, QString path, MovieTimeline timeline)
+        : doc_(doc), path_(std::move(path)), timeline_(std::move(timeline))
+    {
+        content_.title = doc.title;
+        content_.lecture = lectureData(doc, timeline_);
+        sound_.reserve(static_cast<std::size_t>(timeline_.totalFrames() + 1) * MP3_BYTES_PER_FRAME);
+        doc_.exportBoard = 0;
+        doc_.exportFrame = 0;
+        doc_.audio->selectBoard(0);
+    }
+
+    bool step() override
+    {
+        if (done_)
+            return false;
+        try {
+            encodeFrame();
+        } catch (const std::bad_alloc&) {
+            end(QStringLiteral("Could not export the web page: not enough memory to export it"));
+        }
+        return !done_;
+    }
+
+    void cancel() override
+    {
+        done_ = true;
+        std::vector<std::uint8_t>().swap(sound_);
+    }
+
+    QString takeError() override { return std::exchange(error_, QString()); }
+
+    ExportProgress progress() const override
+    {
+        ExportProgress p;
+        p.boards = timeline_.boards();
+        p.board = board_;
+        p.frames = timeline_.totalFrames();
+        p.frame = done_ ? p.frames : framesDone_;
+        return p;
+    }
+
+    ExportFormat format() const override { return ExportFormat::WebPage; }
+
+private:
+    // The boards' frames and the pauses after them, one per step: the same
+    // layout as every export, so the page's clock is the sound's.
+    void encodeFrame()
+    {
+        const int chunks = timeline_.chunks(board_);
+        const std::int16_t* samples = nullptr;
+        if (frame_ <= chunks) {
+            // Frame n, one past the sound, is the store's silence.
+            samples = doc_.audio->getChunk(frame_);
+        } else {
+            samples = doc_.audio->silence();
+        }
+        encoder_.encode(samples, CHUNK_SAMPLES, sound_);
+        ++framesDone_;
+        ++frame_;
+        doc_.exportFrame = std::min(frame_, chunks);
+        if (frame_ < timeline_.segmentFrames(board_))
+            return;
+        if (board_ + 1 < timeline_.boards()) {
+            ++board_;
+            frame_ = 0;
+            doc_.exportBoard = board_;
+            doc_.exportFrame = 0;
+            doc_.audio->selectBoard(board_);
+            return;
+        }
+        encoder_.flush(sound_);
+        write();
+    }
+
+    void write()
+    {
+        content_.soundMp3 = QByteArray(reinterpret_cast<const char*>(sound_.data()), static_cast<qsizetype>(sound_.size()));
+        std::vector<std::uint8_t>().swap(sound_);
+        QJsonObject& lecture = content_.lecture;
+        lecture[QStringLiteral("soundDelay")] = static_cast<double>(encoder_.latency()) / SAMPLE_RATE;
+        const QByteArray page = webPage(content_);
+        // Written aside and renamed over the old file only once complete.
+        QSaveFile file(path_);
+        if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.commit()) {
+            end(QStringLiteral("Could not write %1: %2").arg(path_, file.errorString()));
+            return;
+        }
+        end({});
+    }
+
+    void end(QString error)
+    {
+        error_ = std::move(error);
+        cancel();
+    }
+
+    CScribbleDoc& doc_;
+    QString path_;
+    MovieTimeline timeline_;
+    WebPageContent content_;
+    Mp3Encoder encoder_;
+    std::vector<std::uint8_t> sound_;
+    int board_ = 0;
+    int frame_ = 0;  // within the board's segment: its frames, then the pause
+    long long framesDone_ = 0;
+    bool done_ = false;
+    QString error_;
+};
+
+}  // namespace
+
+std::unique_ptr<ExportJob> startWebPageExport(CScribbleDoc& doc, const QString& path, QString* error)
+{
+    try {
+        return std::make_unique<WebExportJob>(doc, path, movieTimeline(doc));
+    } catch (const std::bad_alloc&) {
+        doc.audio->selectBoard(0);
+        if (error)
+            *error = QStringLiteral("Could not export the web page: not enough memory to export it");
+        return nullptr;
+    }
+}
+
+}  // namespace mirvane
