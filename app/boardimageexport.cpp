@@ -29,7 +29,7 @@ public:
 
 void showDone(BoardWidget& board, const QString& text)
 {
-    board.lecture().mainFrame().mainStatusBar().showNotice(text);
+    board.view().showStatusNote(text);
 }
 
 }  // namespace

@@ -26,8 +26,6 @@ QLabel* makePane(QWidget* parent, const char* name, const char* text)
     return pane;
 }
 
-constexpr int NOTICE_MS = 6000;
-
 const QString NO_MICROPHONE = QStringLiteral("No microphone");
 const QString MICROPHONE_SILENT = QStringLiteral("Microphone silent");
 
@@ -116,12 +114,6 @@ void MainStatusBar::setStatusText(const QString& text)
         --length;
     statusText_ = text.left(length);
     statusPane_->setText(statusText_);
-}
-
-void MainStatusBar::showNotice(const QString& text)
-{
-    notice_ = text;
-    showMessage(text, NOTICE_MS);
 }
 
 void MainStatusBar::menuAboutToShow()
@@ -234,8 +226,7 @@ void MainStatusBar::setFittedText(QLabel* pane, const QString& text)
 void MainStatusBar::showStatusTextPane()
 {
     statusPane_->setText(statusText_);
-    // A notice goes by its own timeout.
-    if (!currentMessage().isEmpty() && currentMessage() != notice_)
+    if (!currentMessage().isEmpty())
         clearMessage();
 }
 

@@ -31,9 +31,6 @@ public:
     // the moment: then it appears when the prompt goes.
     void setStatusText(const QString& text);
     QString statusText() const { return statusText_; }
-    // Word of a command just done, over the status line for a few seconds:
-    // the heartbeat rewrites the status line at every tick.
-    void showNotice(const QString& text);
 
     // To be called from every top-level menu's aboutToShow and aboutToHide,
     // and on every item highlighted in a menu.
@@ -67,7 +64,6 @@ private:
     void showMicrophonePane();
 
     QString statusText_;
-    QString notice_;
     QString recoveryStatus_;
     QLabel* statusPane_;
     QStackedWidget* microphonePane_;

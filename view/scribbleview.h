@@ -75,6 +75,9 @@ public:
     // A key, command or click of the lecturer: what the status line held
     // for them (an export's end) gives way to the live line again.
     void lecturerActed() { statusNote_.clear(); }
+    // Word of work just done for the lecturer ("Exported ..."): the status
+    // line holds it over the live line until the lecturer's next action.
+    void showStatusNote(const QString& text);
 
     // Tick steps, also run on their own.
     void refreshPreview();

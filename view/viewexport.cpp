@@ -58,12 +58,17 @@ void CScribbleView::cancelExport()
     exportJob_.reset();
 }
 
+void CScribbleView::showStatusNote(const QString& text)
+{
+    statusNote_ = text;
+    host_.setStatusText(statusNote_);
+}
+
 void CScribbleView::cancelExportByLecturer()
 {
     cancelExport();
     exportEnded();
-    statusNote_ = QStringLiteral("Export cancelled");
-    host_.setStatusText(statusNote_);
+    showStatusNote(QStringLiteral("Export cancelled"));
 }
 
 void CScribbleView::runExportSlice()
@@ -86,8 +91,7 @@ void CScribbleView::runExportSlice()
                 return;
             }
             // Where the file went, until the lecturer does something else.
-            statusNote_ = QStringLiteral("Exported %1").arg(QDir::toNativeSeparators(exportPath_));
-            host_.setStatusText(statusNote_);
+            showStatusNote(QStringLiteral("Exported %1").arg(QDir::toNativeSeparators(exportPath_)));
             return;
         }
         if (clock_.nowMilliseconds() - start >= SLICE_MS)

@@ -48,7 +48,7 @@ private:
                 main().mdiArea().setActiveSubWindow(w);
         QTRY_VERIFY(main().activeBoard() && main().activeBoard()->view().boardIndex() == 0);
     }
-    QString notice() { return main().mainStatusBar().currentMessage(); }
+    QString notice() { return main().mainStatusBar().statusText(); }
     QString file(const QString& name) const { return dir_.filePath(name); }
 
 private slots:
@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(image.pixel(1000, 1200) & 0xffffff, 0xff0000u);
         QVERIFY(prompts_->messages.isEmpty());
         QCOMPARE(notice(), QStringLiteral("Board 1 written to %1").arg(QDir::toNativeSeparators(out)));
-        // The heartbeat rewrites the status line meanwhile; the word stays a while.
+        // The heartbeat rewrites the status line meanwhile; the word stays until the lecturer acts.
         QTest::qWait(1500);
         QCOMPARE(notice(), QStringLiteral("Board 1 written to %1").arg(QDir::toNativeSeparators(out)));
 
