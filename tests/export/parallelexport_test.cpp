@@ -205,6 +205,11 @@ struct LongBoard {
     int chunks;
 };
 
+void PrintTo(const LongBoard& row, std::ostream* out)
+{
+    *out << row.name << ", " << row.chunks << " frames";
+}
+
 class LongBoardExport : public ParallelExport, public ::testing::WithParamInterface<LongBoard> {
 protected:
     // A gliding tone in noise whose level sways from full to near a whisper
