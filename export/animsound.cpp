@@ -8,6 +8,15 @@
 // between boards) at a frame boundary of the stream, so that its encoder's
 // latency falls on silence and its frames sit where one encoder would have put
 // them. Such a movie sounds the same but its MP3 bytes differ.
+//
+// A long stretch without such a pause is cut inside the sound as well, at
+// fixed distances from its segment's start. The new encoder starts some
+// frames before the cut on the real samples and those frames are dropped;
+// the old one goes on a little past the cut, so that what it keeps saw the
+// samples after it. LAME's frames do not depend on how long it has run once
+// its state has settled, except for the padding of a byte it adds now and
+// then in a fixed cycle of 49 frames at our rate; cuts and pre-rolls are
+// whole cycles, so the frames after a cut are those one encoder makes.
 
 #include "export/animation.h"
 
@@ -32,6 +41,19 @@ namespace {
 constexpr int MP3_FRAME_SAMPLES = 576;  // MPEG-2 Layer III
 // A segment is worth its encoder from a second on.
 constexpr long long MIN_SEGMENT_SAMPLES = 22050;
+// LAME pads a frame with a byte on a cycle of this many frames at 22050 Hz
+// and 32 kbit/s (10800 / 22050 of a byte per frame).
+constexpr long long PADDING_CYCLE = 49 * MP3_FRAME_SAMPLES;
+// A cut inside the sound every 51.2 s of a segment: short enough for the
+// workers to share one long board, long enough that the overlap costs little.
+constexpr long long SOUND_CUT_SAMPLES = 40 * PADDING_CYCLE;
+// How far before its cut a new encoder starts. Measured on tones, noise and
+// speech-like bursts at levels from a whisper to full scale: three frames
+// settle loud sound, but quiet sound needs up to a cycle while LAME's
+// threshold of hearing adapts; two cycles gave the very frames of one encoder.
+constexpr long long PRE_ROLL_SAMPLES = 2 * PADDING_CYCLE;
+// How far past its cut the old encoder is fed: LAME looks one frame ahead.
+constexpr long long POST_ROLL_SAMPLES = 2 * MP3_FRAME_SAMPLES;
 
 std::unique_ptr<Mp3Encoder> g_encoder;  // one job
 std::unique_ptr<EncoderPool> g_pool;    // more
@@ -43,11 +65,14 @@ std::size_t g_inserted = 0;
 std::vector<std::uint8_t> g_encoded;  // reused for every frame
 std::vector<std::uint8_t> g_bodies;
 
-// Segments: where the open one started, how far the stream is fed and how
-// many samples of exact silence end it.
+// Segments: where the open one's kept stream starts, how far the stream is
+// fed and how many samples of exact silence end it; where the sound is cut
+// while the new encoder already runs and the old one has not yet closed, or
+// -1.
 long long g_segmentStart = 0;
 long long g_fed = 0;
 long long g_silent = 0;
+long long g_soundCut = -1;
 
 int jobs()
 {
@@ -86,20 +111,37 @@ void takeFinishedSegments(bool wait)
 }
 
 // Feeds the pool, starting a new segment where the silence before a frame
-// boundary of the stream covers the latency and a frame more.
+// boundary of the stream covers the latency and a frame more, or where a
+// segment is long enough to be cut inside the sound.
 void feedSegments(const std::int16_t* samples, int count)
 {
     const long long needed = g_cutter->latency() + MP3_FRAME_SAMPLES;
     int from = 0;
+    const auto feedTo = [&](int i) {
+        g_pool->feed(samples + from, static_cast<std::size_t>(i + 1 - from));
+        from = i + 1;
+    };
     for (int i = 0; i < count; ++i) {
         g_silent = samples[i] == 0 ? g_silent + 1 : 0;
         const long long at = g_fed + i + 1;
-        if (at % MP3_FRAME_SAMPLES == 0 && g_silent >= needed && at - g_segmentStart >= MIN_SEGMENT_SAMPLES) {
-            g_pool->feed(samples + from, static_cast<std::size_t>(i + 1 - from));
+        if (at % MP3_FRAME_SAMPLES != 0)
+            continue;
+        if (g_soundCut >= 0) {
+            if (at == g_soundCut + POST_ROLL_SAMPLES) {
+                feedTo(i);
+                g_pool->close(g_soundCut - g_segmentStart);
+                g_segmentStart = g_soundCut;
+                g_soundCut = -1;
+            }
+        } else if (g_silent >= needed && at - g_segmentStart >= MIN_SEGMENT_SAMPLES) {
+            feedTo(i);
             g_pool->close(at - g_segmentStart);
             g_pool->open();
             g_segmentStart = at;
-            from = i + 1;
+        } else if (at == g_segmentStart + SOUND_CUT_SAMPLES - PRE_ROLL_SAMPLES) {
+            feedTo(i);
+            g_pool->open(PRE_ROLL_SAMPLES);
+            g_soundCut = g_segmentStart + SOUND_CUT_SAMPLES;
         }
     }
     g_pool->feed(samples + from, static_cast<std::size_t>(count - from));
@@ -142,6 +184,7 @@ void sound_encoder_setup()
     g_slots.clear();
     g_inserted = 0;
     g_segmentStart = g_fed = g_silent = 0;
+    g_soundCut = -1;
 }
 
 void sound_block()
@@ -161,7 +204,11 @@ void sound_block()
 void sound_finish()
 {
     if (g_pool) {
+        // The sound ended near a cut: the old encoder has all of it, as one
+        // encoder would, and the new one's stream may not reach the cut.
         g_pool->close(-1);
+        if (g_soundCut >= 0)
+            g_pool->close(0);
         takeFinishedSegments(true);
     } else {
         g_encoded.clear();

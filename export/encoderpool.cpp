@@ -45,13 +45,22 @@ int EncoderPool::latency()
     return Mp3Encoder().latency();
 }
 
-void EncoderPool::open()
+void EncoderPool::open(long long dropSamples)
 {
     {
         std::lock_guard lock(mutex_);
         segments_.push_back(std::make_unique<Segment>());
+        segments_.back()->drop = dropSamples;
     }
     work_.notify_all();
+}
+
+EncoderPool::Segment* EncoderPool::oldestOpen()
+{
+    for (const auto& s : segments_)
+        if (!s->closed)
+            return s.get();
+    return nullptr;
 }
 
 void EncoderPool::feed(const std::int16_t* samples, std::size_t count)
@@ -59,9 +68,12 @@ void EncoderPool::feed(const std::int16_t* samples, std::size_t count)
     {
         std::unique_lock lock(mutex_);
         progress_.wait(lock, [&] { return backlog_ <= MAX_BACKLOG; });
-        EXPORT_CHECK(!segments_.empty() && !segments_.back()->closed);
-        segments_.back()->input.emplace_back(samples, samples + count);
-        backlog_ += count;
+        EXPORT_CHECK(oldestOpen() != nullptr);
+        for (const auto& s : segments_)
+            if (!s->closed) {
+                s->input.emplace_back(samples, samples + count);
+                backlog_ += count;
+            }
     }
     work_.notify_all();
 }
@@ -70,9 +82,10 @@ void EncoderPool::close(long long keepSamples)
 {
     {
         std::lock_guard lock(mutex_);
-        EXPORT_CHECK(!segments_.empty() && !segments_.back()->closed);
-        segments_.back()->keep = keepSamples;
-        segments_.back()->closed = true;
+        Segment* s = oldestOpen();
+        EXPORT_CHECK(s != nullptr);
+        s->keep = keepSamples;
+        s->closed = true;
     }
     work_.notify_all();
 }
@@ -89,8 +102,16 @@ bool EncoderPool::takeFinished(std::vector<std::uint8_t>* stream, bool wait)
     std::unique_ptr<Segment> s = std::move(segments_.front());
     segments_.pop_front();
     lock.unlock();
-    const std::size_t bytes = s->keep < 0 ? s->output.size() : mp3BytesHolding(s->output, s->keep);
-    stream->assign(s->output.begin(), s->output.begin() + static_cast<std::ptrdiff_t>(bytes));
+    // Nothing kept: the stream may not even reach past what it drops.
+    if (s->keep == 0) {
+        stream->clear();
+        return true;
+    }
+    const std::uint8_t* data = s->output.data();
+    const std::size_t size = s->output.size();
+    const std::size_t from = mp3BytesHolding(data, size, s->drop);
+    const std::size_t to = s->keep < 0 ? size : from + mp3BytesHolding(data + from, size - from, s->keep);
+    stream->assign(data + from, data + to);
     return true;
 }
 

@@ -2,8 +2,10 @@
 
 // MP3 encoders on worker threads: the stream is cut into segments, each
 // encoded by its own LAME on whichever worker is free, while the interface
-// thread goes on building the movie. Segments are fed and taken back in order
-// by one thread, the owner; only the workers run elsewhere.
+// thread goes on building the movie. Segments may overlap, so that a new
+// encoder warms up on the sound before its cut and the old one sees the sound
+// after it. Segments are fed and taken back in order by one thread, the
+// owner; only the workers run elsewhere.
 
 #include <condition_variable>
 #include <cstdint>
@@ -23,12 +25,15 @@ public:
     EncoderPool(const EncoderPool&) = delete;
     EncoderPool& operator=(const EncoderPool&) = delete;
 
-    // Starts the next segment; feed and close then go to it.
-    void open();
-    // Waits while more than the pool's backlog of samples is still unencoded.
+    // Starts the next segment. dropSamples: its stream's leading whole frames
+    // that hold so many samples are dropped, as the segment before keeps them.
+    void open(long long dropSamples = 0);
+    // Goes to every open segment. Waits while more than the pool's backlog of
+    // samples is still unencoded.
     void feed(const std::int16_t* samples, std::size_t count);
-    // No more samples for the newest segment. keepSamples: how much of its
-    // stream to keep, in whole frames from its start; negative keeps it all.
+    // No more samples for the oldest open segment. keepSamples: how much of
+    // its stream to keep, in whole frames after those dropped; negative keeps
+    // the rest.
     void close(long long keepSamples);
     // The oldest segment not yet taken, its stream cut to what it keeps, or
     // false while it is still being encoded (at once, unless wait is set).
@@ -40,6 +45,7 @@ private:
     struct Segment {
         std::deque<std::vector<std::int16_t>> input;  // fed, not yet handed to the encoder
         std::vector<std::uint8_t> output;
+        long long drop = 0;
         long long keep = -1;
         bool closed = false;
         bool started = false;
@@ -47,6 +53,7 @@ private:
     };
     void work();
     void encode(Segment& s, std::unique_lock<std::mutex>& lock);
+    Segment* oldestOpen();
 
     std::mutex mutex_;
     std::condition_variable work_;      // workers: input, a new segment or the stop

@@ -42,12 +42,12 @@ Mp3FrameHeader readMp3FrameHeader(const std::uint8_t* data, std::size_t size)
     return {samples / 8 * kbps * 1000 / rate + padding, samples};
 }
 
-std::size_t mp3BytesHolding(const std::vector<std::uint8_t>& stream, long long samples)
+std::size_t mp3BytesHolding(const std::uint8_t* stream, std::size_t size, long long samples)
 {
     std::size_t at = 0;
     while (samples > 0) {
-        const Mp3FrameHeader h = readMp3FrameHeader(stream.data() + at, stream.size() - at);
-        EXPORT_CHECK(h.bytes > 0 && at + static_cast<std::size_t>(h.bytes) <= stream.size());
+        const Mp3FrameHeader h = readMp3FrameHeader(stream + at, size - at);
+        EXPORT_CHECK(h.bytes > 0 && at + static_cast<std::size_t>(h.bytes) <= size);
         at += static_cast<std::size_t>(h.bytes);
         samples -= h.samples;
     }

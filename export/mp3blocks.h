@@ -20,9 +20,9 @@ struct Mp3FrameHeader {
 // The frame whose header starts at data, or bytes 0 when it is not one.
 Mp3FrameHeader readMp3FrameHeader(const std::uint8_t* data, std::size_t size);
 
-// The length of the leading whole frames of stream that hold `samples`
+// The length of the leading whole frames of the stream that hold `samples`
 // samples; the stream must have them, and a frame must end there.
-std::size_t mp3BytesHolding(const std::vector<std::uint8_t>& stream, long long samples);
+std::size_t mp3BytesHolding(const std::uint8_t* stream, std::size_t size, long long samples);
 
 class Mp3BlockCutter {
 public:

@@ -1,6 +1,6 @@
 // The movie exported with its sound encoded on several threads: everything
 // but the MP3 bytes is as with one job, and the sound is heard as with one
-// job, board by board.
+// job, board by board and across the cuts inside a long board's sound.
 
 #include "tests/export/exportfixture.h"
 
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <random>
 
 using namespace mirvane;
 using namespace mirvane::test;
@@ -115,6 +116,22 @@ double correlation(const std::vector<std::int16_t>& a, const std::vector<std::in
     return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
+// The lag of b against a, within a frame either way, that best matches a's
+// three frames from `from`, and how well it matches.
+std::pair<long, double> bestLag(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b, long from)
+{
+    double best = -1;
+    long bestLag = 0;
+    for (long lag = -CHUNK_SAMPLES; lag <= CHUNK_SAMPLES; ++lag) {
+        const double c = correlation(a, b, from, 3 * CHUNK_SAMPLES, lag);
+        if (c > best) {
+            best = c;
+            bestLag = lag;
+        }
+    }
+    return {bestLag, best};
+}
+
 // Where the segments begin does not depend on how many threads encode them.
 TEST_F(ParallelExport, AnyNumberOfJobsAboveOneGivesTheSameMovieAndOneJobTheSerialOne)
 {
@@ -174,19 +191,105 @@ TEST_F(ParallelExport, SoundMatchesTheOneJobMovieAtEveryBoardsStart)
     for (const int start : boardStarts()) {
         SCOPED_TRACE(start);
         // From a frame before the board to half a second into it.
-        const long from = long(start - 1) * CHUNK_SAMPLES + latency;
-        double best = -1;
-        long bestLag = 0;
-        for (long lag = -CHUNK_SAMPLES; lag <= CHUNK_SAMPLES; ++lag) {
-            const double c = correlation(a, b, from, 3 * CHUNK_SAMPLES, lag);
-            if (c > best) {
-                best = c;
-                bestLag = lag;
-            }
-        }
-        EXPECT_GT(best, 0.95);
-        EXPECT_LE(std::abs(bestLag), 2);
+        const auto [lag, match] = bestLag(a, b, long(start - 1) * CHUNK_SAMPLES + latency);
+        EXPECT_GT(match, 0.95);
+        EXPECT_LE(std::abs(lag), 2);
     }
 }
+
+// One board without a pause: its sound is cut inside, each new encoder
+// warming up on the sound before its cut. Rows: a board with cuts in loud
+// and quiet sound, and boards that end while a cut is under way.
+struct LongBoard {
+    const char* name;
+    int chunks;
+};
+
+void PrintTo(const LongBoard& row, std::ostream* out)
+{
+    *out << row.name << ", " << row.chunks << " frames";
+}
+
+class LongBoardExport : public ParallelExport, public ::testing::WithParamInterface<LongBoard> {
+protected:
+    // A gliding tone in noise whose level sways from full to near a whisper
+    // and back every 70 s, never a run of exact silence.
+    void makeLongBoard()
+    {
+        doc.boardCount = 1;
+        doc.audio->selectBoard(0);
+        std::mt19937 rng(5);
+        std::normal_distribution<double> noise(0, 1);
+        std::vector<std::int16_t> chunk(CHUNK_SAMPLES);
+        for (int f = 0; f < GetParam().chunks; ++f) {
+            for (int i = 0; i < CHUNK_SAMPLES; ++i) {
+                const double t = double(f * CHUNK_SAMPLES + i) / 22050;
+                const double level = 6000 * std::pow(10, -1.25 * (1 + std::cos(2 * M_PI * t / 70)));
+                const double v = level * (std::sin(2 * M_PI * (300 + 50 * std::sin(t / 3)) * t) + 0.3 * noise(rng)) +
+                                 30 * noise(rng);
+                chunk[std::size_t(i)] = static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
+            }
+            doc.audio->serviceBuffers();
+            doc.audio->processChunk(chunk.data(), f);
+            if (f % 10 == 3) {
+                add(0, f, EVENTKIND_PEN, EVENTPHASE_DOWN, 100 + f % 1000, 100);
+                add(0, f, EVENTKIND_PEN, EVENTPHASE_DRAG, 300, 100 + f % 1000);
+            }
+        }
+    }
+};
+
+// Last in the file, with the test above, for the same reason.
+// The movie reads whole with every block of whole frames and the SampleCount
+// and SeekSamples of one encoder; ffmpeg hears it as the serial movie
+// everywhere: in every window of 2048 samples the difference stays 40 dB
+// below the serial sound (without the pre-roll, windows at the cuts are
+// 7 to 20 dB), and the board starts where it does.
+TEST_P(LongBoardExport, SoundMatchesTheOneJobMovieAcrossTheCuts)
+{
+    makeLongBoard();
+    const QString serialPath = dir.filePath("serial.swf"), parallelPath = dir.filePath("parallel.swf");
+    const std::vector<std::uint8_t> parallelBytes = exportWith(4, parallelPath);
+    EXPECT_TRUE(parallelBytes == exportWith(2, dir.filePath("two.swf")));
+    const Movie serial = readMovie(exportWith(1, serialPath));
+    const Movie parallel = readMovie(parallelBytes);
+    ASSERT_EQ(parallel.frameCount, serial.frameCount);
+    EXPECT_TRUE(sameTags(withoutBlocks(serial), withoutBlocks(parallel)));
+    const auto serialBlocks = serial.withCode(19), parallelBlocks = parallel.withCode(19);
+    ASSERT_EQ(parallelBlocks.size(), serialBlocks.size());
+    for (std::size_t k = 0; k < parallelBlocks.size(); ++k) {
+        const StreamBlock p = readMp3StreamBlock(*parallelBlocks[k]), s = readMp3StreamBlock(*serialBlocks[k]);
+        EXPECT_EQ(p.sampleCount, s.sampleCount) << "block " << k;
+        EXPECT_EQ(p.seekSamples, s.seekSamples) << "block " << k;
+    }
+
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const auto a = decode(ffmpeg, serialPath, dir.filePath("serial.raw"));
+    const auto b = decode(ffmpeg, parallelPath, dir.filePath("parallel.raw"));
+    ASSERT_EQ(a.size(), b.size());
+    constexpr std::size_t WINDOW = 2048;
+    for (std::size_t from = 0; from < a.size(); from += WINDOW) {
+        double signal = 0, error = 0;
+        for (std::size_t i = from; i < std::min(a.size(), from + WINDOW); ++i) {
+            signal += double(a[i]) * a[i];
+            error += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+        }
+        EXPECT_LE(error, signal * 1e-4) << "at " << double(from) / 22050 << " s: "
+                                        << 10 * std::log10(signal / error) << " dB";
+    }
+    const int latency = readSoundStreamHead2(*parallel.withCode(45)[0]).latencySeek.value_or(0);
+    const auto [lag, match] = bestLag(a, b, latency);
+    EXPECT_GT(match, 0.95);
+    EXPECT_LE(std::abs(lag), 2);
+}
+
+// 2205 samples a frame: the first cut falls at frame 512 and its new encoder
+// starts at frame 486.
+INSTANTIATE_TEST_SUITE_P(Lengths, LongBoardExport,
+                         ::testing::Values(LongBoard{"threeCuts", 1600}, LongBoard{"endsInThePreRoll", 500},
+                                           LongBoard{"endsAtTheCut", 511}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
