@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace mirvane {
 
@@ -10,6 +11,10 @@ namespace {
 
 constexpr int TILE = 64;
 constexpr int NIBBLE_COLOURS = 16;
+// Byte indices name up to 255 colours; the last value says "the next of the
+// tile's other colours", kept after the indices as they are.
+constexpr int BYTE_COLOURS = 255;
+constexpr std::uint8_t OTHER_COLOUR = 255;
 
 const std::uint32_t* row(const QImage& image, int y)
 {
@@ -50,44 +55,52 @@ SnapshotImage SnapshotImage::pack(const QImage& image)
 
 namespace {
 
-// The palette of the tile being packed, with a small direct-mapped cache in
-// front of it: most pixels find their index in one probe.
+// The palette of the tile being packed, behind a hash table of every colour
+// the tile has shown: a pixel finds its index, or that it has none, at once.
 class TilePalette {
 public:
     void reset()
     {
         size_ = 0;
-        ++generation_;
+        // A new generation empties the table; a wrapped one must empty it for real.
+        if (++generation_ == 0) {
+            table_.fill(Slot{});
+            generation_ = 1;
+        }
     }
-    // The colour's index, or -1 when the palette is full without it.
+    // The colour's index, or -1 when the palette filled up before it came.
     int indexOf(std::uint32_t c)
     {
-        Slot& slot = cache_[(c * 0x9E3779B1u) >> 24];
-        if (slot.generation == generation_ && slot.colour == c)
-            return slot.index;
-        int k = 0;
-        while (k < size_ && colours_[static_cast<std::size_t>(k)] != c)
-            ++k;
-        if (k == size_) {
-            if (size_ == NIBBLE_COLOURS)
-                return -1;
-            colours_[static_cast<std::size_t>(size_++)] = c;
+        for (std::uint32_t i = (c * 0x9E3779B1u) >> (32 - TABLE_BITS);; i = (i + 1) & (TABLE - 1)) {
+            Slot& slot = table_[i];
+            if (slot.generation != generation_) {
+                if (size_ == BYTE_COLOURS) {
+                    slot = {c, generation_, OTHER_COLOUR};
+                    return -1;
+                }
+                colours_[static_cast<std::size_t>(size_)] = c;
+                slot = {c, generation_, static_cast<std::uint8_t>(size_)};
+                return size_++;
+            }
+            if (slot.colour == c)
+                return slot.index == OTHER_COLOUR ? -1 : slot.index;
         }
-        slot = {c, generation_, static_cast<std::uint8_t>(k)};
-        return k;
     }
     int size() const { return size_; }
     const std::uint32_t* colours() const { return colours_.data(); }
 
 private:
-    static constexpr int CACHE = 256;  // indexed by the top byte of a multiplicative hash
+    // Twice the pixels of a tile: never full, short probes.
+    static constexpr int TABLE_BITS = 13;
+    static constexpr std::uint32_t TABLE = 1u << TABLE_BITS;
+    static_assert(TABLE >= 2 * TILE * TILE);
     struct Slot {
         std::uint32_t colour = 0;
         std::uint32_t generation = 0;
         std::uint8_t index = 0;
     };
-    std::array<Slot, CACHE> cache_{};
-    std::array<std::uint32_t, NIBBLE_COLOURS> colours_{};
+    std::array<Slot, TABLE> table_{};
+    std::array<std::uint32_t, BYTE_COLOURS> colours_{};
     int size_ = 0;
     std::uint32_t generation_ = 0;
 };
@@ -108,40 +121,59 @@ bool uniform(const QImage& image, int left, int top, int w, int h, std::uint32_t
 void SnapshotImage::packTile(const QImage& image, int left, int top, int w, int h)
 {
     const std::uint32_t first = row(image, top)[left];
-    Tile tile{TileKind::Uniform, 1, first, 0, static_cast<std::uint32_t>(data_.size())};
+    Tile tile{TileKind::Uniform, first, 0, static_cast<std::uint32_t>(data_.size())};
     if (uniform(image, left, top, w, h, first)) {
         tiles_.push_back(tile);
         return;
     }
     static thread_local TilePalette palette;
+    static thread_local std::array<std::uint8_t, TILE * TILE> indices;
+    static thread_local std::vector<std::uint32_t> others;
     palette.reset();
-    // Two pixels a byte, each row on whole bytes.
-    const int rowBytes = (w + 1) / 2;
-    const std::size_t at = data_.size();
-    data_.resize(at + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(h));
-    std::uint8_t* out = data_.data() + at;
-    bool fits = true;
-    for (int y = top; y < top + h && fits; ++y, out += rowBytes) {
-        const std::uint32_t* p = row(image, y) + left;
-        int x = 0;
-        for (; x + 1 < w; x += 2) {
-            const int a = palette.indexOf(p[x]);
-            const int b = palette.indexOf(p[x + 1]);
-            if (a < 0 || b < 0) {
-                fits = false;
-                break;
+    others.clear();
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* p = row(image, top + y) + left;
+        std::uint8_t* out = indices.data() + y * w;
+        for (int x = 0; x < w; ++x) {
+            const int k = palette.indexOf(p[x]);
+            if (k < 0) {
+                out[x] = OTHER_COLOUR;
+                others.push_back(p[x]);
+            } else {
+                out[x] = static_cast<std::uint8_t>(k);
             }
-            out[x / 2] = static_cast<std::uint8_t>(a | (b << 4));
-        }
-        if (fits && x < w) {
-            const int a = palette.indexOf(p[x]);
-            fits = a >= 0;
-            out[x / 2] = static_cast<std::uint8_t>(std::max(a, 0));
         }
     }
-    if (fits) {
+    const std::size_t at = data_.size();
+    const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    const std::uint8_t* in = indices.data();
+    if (others.empty() && palette.size() <= NIBBLE_COLOURS) {
+        // Two pixels a byte, each row on whole bytes.
+        const int rowBytes = (w + 1) / 2;
+        data_.resize(at + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(h));
+        std::uint8_t* out = data_.data() + at;
+        for (int y = 0; y < h; ++y, in += w, out += rowBytes) {
+            int x = 0;
+            for (; x + 1 < w; x += 2)
+                out[x / 2] = static_cast<std::uint8_t>(in[x] | (in[x + 1] << 4));
+            if (x < w)
+                out[x / 2] = in[x];
+        }
         tile.kind = TileKind::Nibbles;
-        tile.colours = static_cast<std::uint8_t>(palette.size());
+        tile.palette = static_cast<std::uint32_t>(palettes_.size());
+        palettes_.insert(palettes_.end(), palette.colours(), palette.colours() + palette.size());
+        tiles_.push_back(tile);
+        return;
+    }
+    // Smoothed edges blend pens into white and into each other: many shades,
+    // most of them few, so a byte a pixel and the rarest colours as they are.
+    const std::size_t otherBytes = others.size() * sizeof(std::uint32_t);
+    if (pixels + otherBytes + static_cast<std::size_t>(palette.size()) * sizeof(std::uint32_t) <
+        pixels * sizeof(std::uint32_t)) {
+        data_.resize(at + pixels + otherBytes);
+        std::memcpy(data_.data() + at, in, pixels);
+        std::memcpy(data_.data() + at + pixels, others.data(), otherBytes);
+        tile.kind = TileKind::Bytes;
         tile.palette = static_cast<std::uint32_t>(palettes_.size());
         palettes_.insert(palettes_.end(), palette.colours(), palette.colours() + palette.size());
         tiles_.push_back(tile);
@@ -187,6 +219,23 @@ void SnapshotImage::unpackTile(const Tile& tile, QImage& image, int left, int to
             }
             if (w % 2)
                 out[w - 1] = palette[in[w / 2] & 0x0f];
+        }
+        return;
+    }
+    case TileKind::Bytes: {
+        const std::uint32_t* palette = palettes_.data() + tile.palette;
+        const std::uint8_t* in = data_.data() + tile.data;
+        const std::uint8_t* other = in + static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        for (int y = top; y < top + h; ++y, in += w) {
+            std::uint32_t* out = row(image, y) + left;
+            for (int x = 0; x < w; ++x) {
+                if (in[x] != OTHER_COLOUR) {
+                    out[x] = palette[in[x]];
+                } else {
+                    std::memcpy(out + x, other, sizeof(std::uint32_t));
+                    other += sizeof(std::uint32_t);
+                }
+            }
         }
         return;
     }

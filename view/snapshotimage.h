@@ -1,8 +1,9 @@
 #pragma once
 
 // A window's pixels kept in little room. A board is mostly white with a few
-// pen colours, so each tile is stored as one colour, as 4-bit indices into
-// its own palette, or, when it holds more colours than that, as it is.
+// pen colours, so each tile is stored as one colour, as 4-bit or 8-bit
+// indices into its own palette, or, when it holds more colours than that, as
+// it is.
 // Packing and unpacking give back every pixel exactly.
 
 #include <QImage>
@@ -27,11 +28,10 @@ public:
     QImage::Format format() const { return format_; }
 
 private:
-    enum class TileKind : std::uint8_t { Uniform, Nibbles, Raw };
+    enum class TileKind : std::uint8_t { Uniform, Nibbles, Bytes, Raw };
     struct Tile {
         TileKind kind;
-        std::uint8_t colours;
-        // Uniform: its colour; otherwise where its palette (nibbles) and its data start.
+        // Uniform: its colour; otherwise where its palette (for indices) and its data start.
         std::uint32_t colour;
         std::uint32_t palette;
         std::uint32_t data;

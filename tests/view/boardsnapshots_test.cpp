@@ -47,6 +47,23 @@ TEST(SnapshotImage, PackedPixelsComeBackExactly)
                  for (int x = 0; x < image.width(); ++x)
                      image.setPixel(x, y, 0xff000000u | (random() & 0xffffffu));
          }},
+        {"smoothed pens, odd edge tiles", {301, 131}, QImage::Format_RGB32,
+         [](QImage& image) {
+             QPainter p(&image);
+             p.setRenderHint(QPainter::Antialiasing);
+             for (int k = 0; k < 9; ++k) {
+                 p.setPen(QPen(QColor::fromHsv(k * 40, 255, 200), 3));
+                 p.drawEllipse(QPointF(20 + k * 31, 65), 18 + k * 3, 40);
+             }
+         }},
+        {"exactly 256 colours and one more", {64, 65}, QImage::Format_RGB32,
+         [](QImage& image) {
+             for (int y = 0; y < 64; ++y)
+                 for (int x = 0; x < 64; ++x)
+                     image.setPixel(x, y, 0xff000000u | static_cast<QRgb>((y * 64 + x) % 256) * 0x010101u);
+             image.setPixel(0, 64, 0xff123456u);
+             image.setPixel(1, 64, 0xff654321u);
+         }},
         {"exactly sixteen colours, odd width", {33, 5}, QImage::Format_RGB32,
          [](QImage& image) {
              for (int x = 0; x < image.width(); ++x)
@@ -81,6 +98,35 @@ TEST(SnapshotImage, AWhiteBoardTakesLittleAndAnImageOfAnotherShapeIsLeftAlone)
     packed.unpack(other);
     EXPECT_EQ(other.pixel(0, 0), 0xff000000u) << "a picture goes back only into its own size";
     EXPECT_FALSE(SnapshotImage::packs(QImage(10, 10, QImage::Format_Indexed8)));
+}
+
+// Smoothed strokes blend each pen into white and into each other in many
+// shades: a dense window must still keep its pictures far below their size.
+TEST(SnapshotImage, SmoothedStrokesTakeFarLessThanThePixels)
+{
+    struct Row {
+        int lines;
+        std::size_t atMost;
+    };
+    const std::size_t raw = std::size_t{1000} * 750 * 4;
+    for (const Row& r : {Row{60, raw / 3}, Row{400, raw * 2 / 3}}) {
+        SCOPED_TRACE(r.lines);
+        QImage board(1000, 750, QImage::Format_RGB32);
+        board.fill(Qt::white);
+        QPainter p(&board);
+        p.setRenderHint(QPainter::Antialiasing);
+        std::mt19937 random(7);
+        for (int k = 0; k < r.lines; ++k) {
+            p.setPen(QPen(QColor::fromHsv(static_cast<int>(random() % 9) * 40, 255, 200), 1 + k % 3));
+            p.drawLine(QPointF(random() % 1000, random() % 750), QPointF(random() % 1000, random() % 750));
+        }
+        p.end();
+        const SnapshotImage packed = SnapshotImage::pack(board);
+        EXPECT_LE(packed.bytes(), r.atMost);
+        QImage back(board.size(), board.format());
+        packed.unpack(back);
+        EXPECT_EQ(back, board);
+    }
 }
 
 QImage filled(QRgb colour)
