@@ -172,7 +172,8 @@ void SnapshotImage::packTile(const QImage& image, int left, int top, int w, int 
         pixels * sizeof(std::uint32_t)) {
         data_.resize(at + pixels + otherBytes);
         std::memcpy(data_.data() + at, in, pixels);
-        std::memcpy(data_.data() + at + pixels, others.data(), otherBytes);
+        if (otherBytes > 0)  // an empty vector's data may be null, which memcpy may not take
+            std::memcpy(data_.data() + at + pixels, others.data(), otherBytes);
         tile.kind = TileKind::Bytes;
         tile.palette = static_cast<std::uint32_t>(palettes_.size());
         palettes_.insert(palettes_.end(), palette.colours(), palette.colours() + palette.size());
