@@ -1,5 +1,6 @@
 #include "export/exportjob.h"
 
+#include "export/movietimeline.h"
 #include "export/swfexportjob.h"
 #include "export/video/videoexportjob.h"
 #include "export/web/webexportjob.h"
@@ -50,6 +51,16 @@ std::optional<ExportFormat> exportFormatForOption(const QString& option)
 std::optional<ExportFormat> exportFormatForPath(const QString& path)
 {
     return exportFormatForOption(QFileInfo(path).suffix());
+}
+
+ExportProgress progressOn(const MovieTimeline& timeline, int board, long long framesWritten, bool ended)
+{
+    ExportProgress p;
+    p.boards = timeline.boards();
+    p.board = board;
+    p.frames = timeline.totalFrames();
+    p.frame = ended ? p.frames : framesWritten;
+    return p;
 }
 
 std::unique_ptr<ExportJob> startExportJob(CScribbleDoc& doc, const QString& path, ExportFormat format,

@@ -15,6 +15,7 @@
 namespace mirvane {
 
 class CScribbleDoc;
+class MovieTimeline;
 
 enum class ExportFormat { Swf, Mp4, WebM, WebPage };
 
@@ -45,6 +46,9 @@ struct ExportProgress {
     long long frames = 0;
     int percent() const { return frames > 0 ? static_cast<int>(frame * 100 / frames) : 0; }
 };
+
+// Progress over the timeline: the frames written so far, all of them once ended.
+ExportProgress progressOn(const MovieTimeline& timeline, int board, long long framesWritten, bool ended);
 
 class ExportJob {
 public:

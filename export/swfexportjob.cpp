@@ -37,12 +37,7 @@ public:
 
     ExportProgress progress() const override
     {
-        ExportProgress p;
-        p.boards = timeline_.boards();
-        p.board = doc_.exportBoard;
-        p.frames = timeline_.totalFrames();
-        p.frame = animation::_anim_active ? animation::_anim_frame : p.frames;
-        return p;
+        return progressOn(timeline_, doc_.exportBoard, animation::_anim_frame, !animation::_anim_active);
     }
 
     ExportFormat format() const override { return ExportFormat::Swf; }

@@ -94,12 +94,7 @@ public:
 
     ExportProgress progress() const override
     {
-        ExportProgress p;
-        p.boards = timeline_.boards();
-        p.board = board_;
-        p.frames = timeline_.totalFrames();
-        p.frame = file_ ? movieFrame_ : p.frames;
-        return p;
+        return progressOn(timeline_, board_, movieFrame_, !file_);
     }
 
     ExportFormat format() const override { return format_; }

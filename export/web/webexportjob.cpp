@@ -126,12 +126,7 @@ public:
 
     ExportProgress progress() const override
     {
-        ExportProgress p;
-        p.boards = timeline_.boards();
-        p.board = board_;
-        p.frames = timeline_.totalFrames();
-        p.frame = done_ ? p.frames : framesDone_;
-        return p;
+        return progressOn(timeline_, board_, framesDone_, done_);
     }
 
     ExportFormat format() const override { return ExportFormat::WebPage; }

@@ -1,5 +1,10 @@
 #include "tests/export/exportfixture.h"
 
+#include <QFile>
+#include <QProcess>
+
+#include <cstring>
+
 namespace mirvane::test {
 
 std::vector<int> codesOf(const std::vector<const Tag*>& tags)
@@ -34,6 +39,20 @@ std::optional<Place> placeAtDepth(const std::vector<const Tag*>& frame, int dept
         if (p.depth == depth)
             return p;
     return std::nullopt;
+}
+
+std::vector<std::int16_t> decodeWithFfmpeg(const QString& ffmpeg, const QString& file, const QString& raw)
+{
+    QProcess p;
+    p.start(ffmpeg, {"-v", "error", "-nostdin", "-y", "-i", file, "-f", "s16le", "-ac", "1", "-ar", "22050", raw});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QFile in(raw);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    std::vector<std::int16_t> decoded(static_cast<std::size_t>(bytes.size()) / 2);
+    std::memcpy(decoded.data(), bytes.constData(), decoded.size() * 2);
+    return decoded;
 }
 
 }  // namespace mirvane::test

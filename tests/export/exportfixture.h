@@ -11,11 +11,18 @@
 #include "tests/export/swfreader.h"
 #include "tests/model/soundfill.h"
 
+#include <QString>
 #include <QTemporaryDir>
+
+#include <cstdint>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace mirvane::test {
+
+// A file's sound as ffmpeg decodes it, 16-bit mono at 22050 Hz; raw is a scratch file.
+std::vector<std::int16_t> decodeWithFfmpeg(const QString& ffmpeg, const QString& file, const QString& raw);
 
 class ExportFixture : public ::testing::Test {
 protected:

@@ -43,21 +43,6 @@ double correlationAt(const std::vector<std::int16_t>& a, const std::vector<std::
     return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
-// The movie's sound as ffmpeg decodes it, 16-bit mono at 22050 Hz.
-std::vector<std::int16_t> decodeWithFfmpeg(const QString& ffmpeg, const QString& movie, const QString& raw)
-{
-    QProcess p;
-    p.start(ffmpeg, {"-v", "error", "-nostdin", "-y", "-i", movie, "-f", "s16le", "-ac", "1", "-ar", "22050", raw});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    QFile in(raw);
-    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-    const QByteArray bytes = in.readAll();
-    std::vector<std::int16_t> decoded(static_cast<std::size_t>(bytes.size()) / 2);
-    std::memcpy(decoded.data(), bytes.constData(), decoded.size() * 2);
-    return decoded;
-}
-
 int latencyOf(const Movie& m)
 {
     return readSoundStreamHead2(*m.withCode(45).at(0)).latencySeek.value_or(0);

@@ -88,20 +88,6 @@ bool sameTags(const std::vector<Tag>& a, const std::vector<Tag>& b)
     return true;
 }
 
-std::vector<std::int16_t> decode(const QString& ffmpeg, const QString& movie, const QString& raw)
-{
-    QProcess p;
-    p.start(ffmpeg, {"-v", "error", "-nostdin", "-y", "-i", movie, "-f", "s16le", "-ac", "1", "-ar", "22050", raw});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    QFile in(raw);
-    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-    const QByteArray bytes = in.readAll();
-    std::vector<std::int16_t> v(static_cast<std::size_t>(bytes.size()) / 2);
-    std::memcpy(v.data(), bytes.constData(), v.size() * 2);
-    return v;
-}
-
 double correlation(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b, long from, long n,
                    long lag)
 {
@@ -184,8 +170,8 @@ TEST_F(ParallelExport, SoundMatchesTheOneJobMovieAtEveryBoardsStart)
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
         GTEST_SKIP() << "ffmpeg is not installed";
-    const auto a = decode(ffmpeg, serialPath, dir.filePath("serial.raw"));
-    const auto b = decode(ffmpeg, parallelPath, dir.filePath("parallel.raw"));
+    const auto a = decodeWithFfmpeg(ffmpeg, serialPath, dir.filePath("serial.raw"));
+    const auto b = decodeWithFfmpeg(ffmpeg, parallelPath, dir.filePath("parallel.raw"));
     EXPECT_NEAR(double(a.size()), double(b.size()), CHUNK_SAMPLES);
     const int latency = readSoundStreamHead2(*parallel.withCode(45)[0]).latencySeek.value_or(0);
     for (const int start : boardStarts()) {
@@ -266,8 +252,8 @@ TEST_P(LongBoardExport, SoundMatchesTheOneJobMovieAcrossTheCuts)
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
         GTEST_SKIP() << "ffmpeg is not installed";
-    const auto a = decode(ffmpeg, serialPath, dir.filePath("serial.raw"));
-    const auto b = decode(ffmpeg, parallelPath, dir.filePath("parallel.raw"));
+    const auto a = decodeWithFfmpeg(ffmpeg, serialPath, dir.filePath("serial.raw"));
+    const auto b = decodeWithFfmpeg(ffmpeg, parallelPath, dir.filePath("parallel.raw"));
     ASSERT_EQ(a.size(), b.size());
     constexpr std::size_t WINDOW = 2048;
     for (std::size_t from = 0; from < a.size(); from += WINDOW) {
