@@ -198,6 +198,11 @@ bool PartFile::flushBuffer()
     return ok;
 }
 
+bool PartFile::flush()
+{
+    return fd_ >= 0 && !failed_ && flushBuffer();
+}
+
 qint64 PartFile::readData(char*, qint64)
 {
     return -1;
@@ -223,8 +228,7 @@ bool PartFile::commit()
             fail(EBADF);
         return false;
     }
-    if (!failed_)
-        flushBuffer();
+    flush();
     // A disk that takes the bytes now may still find no room for them later.
     if (!failed_ && ::fdatasync(fd_) != 0 && errno != EINVAL)
         fail(errno);

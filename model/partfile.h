@@ -39,6 +39,8 @@ public:
     bool create();
     // The part's path, for a writer that opens it by name.
     const QString& path() const { return part_; }
+    // Writes out what is buffered; false once a write failed.
+    bool flush();
     // Whether a write failed; errorString() says why.
     bool failed() const { return failed_; }
     // Writes what is buffered, syncs and moves the part over the target in
