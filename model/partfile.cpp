@@ -208,15 +208,22 @@ qint64 PartFile::readData(char*, qint64)
     return -1;
 }
 
+// After a failed write the rest is dropped, not refused: an encoder that gives
+// up half way (libpng jumps past its own buffers) would leak or print, and
+// commit refuses the part anyway.
 qint64 PartFile::writeData(const char* data, qint64 size)
 {
-    if (failed_ || fd_ < 0)
+    if (fd_ < 0)
         return -1;
+    if (failed_)
+        return size;
     const auto n = static_cast<std::size_t>(size);
     if (buffer_.size() + n > BUFFER_BYTES && !flushBuffer())
-        return -1;
-    if (n >= BUFFER_BYTES)
-        return writeOut(data, n) ? size : -1;
+        return size;
+    if (n >= BUFFER_BYTES) {
+        writeOut(data, n);
+        return size;
+    }
     buffer_.insert(buffer_.end(), data, data + n);
     return size;
 }

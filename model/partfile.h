@@ -13,7 +13,8 @@
 //
 // Written as a Qt device (for the image and PDF writers) or by name by a
 // writer of its own (FFmpeg); either way every write is checked, and the
-// first failure keeps the system's reason in errorString().
+// first failure keeps the system's reason in errorString(). What is written
+// after a failure is dropped; commit() then refuses the part.
 
 #include <QIODevice>
 #include <QString>
