@@ -4,11 +4,10 @@
 #include "cli/optionvalues.h"
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
+#include "view/boardimages.h"
 #include "view/boardrenderer.h"
 #include "view/clientarea.h"
 #include "view/imagecanvas.h"
-
-#include <QImage>
 
 namespace mirvane::cli {
 
@@ -82,8 +81,9 @@ int runRender(const QStringList& args)
     renderer.boardIndex = board;
     renderer.clearBoard();
     renderer.renderRange(0, frame);
-    if (!canvas.image().save(output, "PNG")) {
-        printError(QStringLiteral("Could not write %1").arg(output));
+    QString error;
+    if (!writePng(canvas.image(), output, &error)) {
+        printError(error);
         return EXIT_BAD_INPUT;
     }
     return EXIT_OK;

@@ -9,10 +9,10 @@
 #include "model/iodevicestream.h"
 #include "model/journal/lecturejournal.h"
 #include "model/lecturefile.h"
+#include "model/partfile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <new>
 #include <utility>
@@ -99,8 +99,8 @@ bool CScribbleDoc::onSaveDocument(const QString& path, QString* error)
             *error = QStringLiteral("Could not save %1: %2").arg(path, problem);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    PartFile file(path);
+    if (!file.create()) {
         if (error)
             *error = QStringLiteral("Could not save %1: %2").arg(path, file.errorString());
         return false;
@@ -112,12 +112,12 @@ bool CScribbleDoc::onSaveDocument(const QString& path, QString* error)
         serialize(ar);
     } catch (const ArchiveError&) {
         reason = sink.errorString();
-        file.cancelWriting();
+        file.discard();
     } catch (const std::bad_alloc&) {
         reason = QStringLiteral("not enough memory to save it");
-        file.cancelWriting();
+        file.discard();
     }
-    if (!file.commit()) {
+    if (!reason.isEmpty() || !file.commit()) {
         if (error)
             *error = QStringLiteral("Could not save %1: %2")
                          .arg(path, reason.isEmpty() ? file.errorString() : reason);

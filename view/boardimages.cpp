@@ -2,6 +2,7 @@
 
 #include "audio/audiomanager.h"
 #include "export/exportdriver.h"
+#include "model/partfile.h"
 #include "model/scribbledoc.h"
 #include "view/applicationname.h"
 #include "view/boardrenderer.h"
@@ -16,7 +17,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -95,11 +95,6 @@ void drawFinalBoard(CScribbleDoc& doc, Canvas& canvas, int board)
     renderer.renderRange(0, end);
 }
 
-QString writeFailure(const QString& path, const QString& reason)
-{
-    return QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(path), reason);
-}
-
 // A board without pictures holds a few pen colours: with a palette it is the
 // same picture, smaller and many times quicker to encode.
 QImage withPaletteWhenItFits(const QImage& image)
@@ -141,18 +136,25 @@ QImage withPaletteWhenItFits(const QImage& image)
     return indexed;
 }
 
-// Written beside the target and renamed over it, so that a failure leaves no half file.
-bool savePng(const QImage& image, const QString& path, QString* error)
+QString outOfMemory(int board)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    return QStringLiteral("Not enough memory for the image of board %1.").arg(board + 1);
+}
+
+}  // namespace
+
+bool writePng(const QImage& image, const QString& path, QString* error)
+{
+    PartFile file(path);
+    if (!file.create()) {
         *error = writeFailure(path, file.errorString());
         return false;
     }
     QImageWriter writer(&file, "png");
-    if (!writer.write(withPaletteWhenItFits(image))) {
+    const bool encoded = writer.write(image);
+    // The file knows why a write failed; the encoder only that one did.
+    if (!file.failed() && !encoded) {
         *error = writeFailure(path, writer.errorString());
-        file.cancelWriting();
         return false;
     }
     if (!file.commit()) {
@@ -161,13 +163,6 @@ bool savePng(const QImage& image, const QString& path, QString* error)
     }
     return true;
 }
-
-QString outOfMemory(int board)
-{
-    return QStringLiteral("Not enough memory for the image of board %1.").arg(board + 1);
-}
-
-}  // namespace
 
 QString lectureName(const CScribbleDoc& doc)
 {
@@ -204,13 +199,13 @@ bool writeBoardImage(CScribbleDoc& doc, int board, const QString& path, QString*
         *error = outOfMemory(board);
         return false;
     }
-    return savePng(image, path, error);
+    return writePng(withPaletteWhenItFits(image), path, error);
 }
 
 bool writeHandout(CScribbleDoc& doc, const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    PartFile file(path);
+    if (!file.create()) {
         *error = writeFailure(path, file.errorString());
         return false;
     }
@@ -221,8 +216,7 @@ bool writeHandout(CScribbleDoc& doc, const QString& path, QString* error)
         pdf.setPageLayout(HANDOUT_PAGE);
         PainterCanvas canvas;
         if (!canvas.begin(&pdf, BOARD_IMAGE_SIZE)) {
-            *error = writeFailure(path, QStringLiteral("the PDF could not be started"));
-            file.cancelWriting();
+            *error = writeFailure(path, file.failed() ? file.errorString() : QStringLiteral("the PDF could not be started"));
             return false;
         }
         const KeepSelectedBoard keep(*doc.audio);

@@ -34,6 +34,9 @@ QString handoutName(const QString& lecture);
 // image when there is not memory for it.
 QImage finalBoardImage(CScribbleDoc& doc, int board);
 
+// Writes image as a PNG file: complete, or false with the message for the
+// user ("Could not write PATH: reason.") and a file already at path as it was.
+bool writePng(const QImage& image, const QString& path, QString* error);
 // Writes the board's final image as a PNG file. False with a message for the
 // user when it could not be written; nothing is left at path then.
 bool writeBoardImage(CScribbleDoc& doc, int board, const QString& path, QString* error);

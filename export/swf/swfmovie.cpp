@@ -1,6 +1,6 @@
 #include "export/swf/swfmovie.h"
 
-#include <QSaveFile>
+#include "model/partfile.h"
 
 #include <algorithm>
 #include <limits>
@@ -99,7 +99,7 @@ bool SwfMovie::write(const QString& path, int width, int height, double rate, QS
 {
     auto fail = [&](const QString& reason) {
         if (error)
-            *error = QStringLiteral("Could not write %1: %2").arg(path, reason);
+            *error = writeFailure(path, reason);
         return false;
     };
     if (frames_ > SWF_MAX_FRAMES)
@@ -114,15 +114,14 @@ bool SwfMovie::write(const QString& path, int width, int height, double rate, QS
     // The tags go out straight from memory: no second copy of an hour of sound.
     const std::vector<std::uint8_t> head = header(width, height, rate);
     const std::uint8_t end[END_TAG_BYTES] = {};
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    PartFile out(path);
+    if (!out.create())
         return fail(out.errorString());
     auto put = [&out](const std::uint8_t* data, std::size_t n) {
         return out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(n)) == static_cast<qint64>(n);
     };
-    if (!put(head.data(), head.size()) || !put(tags_.data(), tags_.size()) || !put(end, END_TAG_BYTES))
-        return fail(out.errorString());
-    if (!out.commit())
+    if (!put(head.data(), head.size()) || !put(tags_.data(), tags_.size()) || !put(end, END_TAG_BYTES)
+        || !out.commit())
         return fail(out.errorString());
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
@@ -51,8 +53,10 @@ std::unique_ptr<VideoFile> VideoFile::create(const QString& path, const VideoCod
 bool VideoFile::start(const VideoCodecs& codecs, QSize size, int threads, std::span<const VideoChapter> chapters,
                       QString* error)
 {
-    if (!part_.create(error))
+    if (!part_.create()) {
+        *error = writeFailure(path_, part_.errorString());
         return false;
+    }
     const QByteArray partName = QFile::encodeName(part_.path());
     const int allocated = avformat_alloc_output_context2(&file_, nullptr, codecs.container, partName.constData());
     if (allocated < 0 || !file_) {
@@ -67,7 +71,7 @@ bool VideoFile::start(const VideoCodecs& codecs, QSize size, int threads, std::s
     }
     const int opened = avio_open(&file_->pb, partName.constData(), AVIO_FLAG_WRITE);
     if (opened < 0) {
-        *error = QStringLiteral("Could not write %1: %2").arg(part_.path(), ffmpegMessage(opened));
+        *error = writeFailure(path_, ffmpegMessage(opened));
         return false;
     }
     AVDictionary* options = nullptr;
@@ -76,9 +80,21 @@ bool VideoFile::start(const VideoCodecs& codecs, QSize size, int threads, std::s
     const int written = avformat_write_header(file_, &options);
     av_dict_free(&options);
     if (written < 0) {
-        *error = QStringLiteral("Could not start the video: %1").arg(ffmpegMessage(written));
+        if (!writeFailed(written, error))
+            *error = QStringLiteral("Could not start the video: %1").arg(ffmpegMessage(written));
         return false;
     }
+    return true;
+}
+
+// A full disk shows in the muxer's file first; the encoders only pass its code on.
+bool VideoFile::writeFailed(int code, QString* error) const
+{
+    const int failure = file_ && file_->pb && file_->pb->error < 0 ? file_->pb->error : 0;
+    if (failure == 0 && code != AVERROR(ENOSPC) && code != AVERROR(EIO) && code != AVERROR(EDQUOT)
+        && code != AVERROR(EFBIG))
+        return false;
+    *error = writeFailure(path_, ffmpegMessage(failure != 0 ? failure : code));
     return true;
 }
 
@@ -99,26 +115,41 @@ void VideoFile::close()
 
 bool VideoFile::writePicture(const QImage& picture, bool changed, QString* error)
 {
-    return pictures_.write(picture, changed, error);
+    if (pictures_.write(picture, changed, error))
+        return true;
+    writeFailed(0, error);
+    return false;
 }
 
 bool VideoFile::writeSound(std::span<const std::int16_t> samples, QString* error)
 {
-    return sound_.write(samples, error);
+    if (sound_.write(samples, error))
+        return true;
+    writeFailed(0, error);
+    return false;
 }
 
 bool VideoFile::finish(QString* error)
 {
-    if (!pictures_.finish(error) || !sound_.finish(error))
+    if (!pictures_.finish(error) || !sound_.finish(error)) {
+        writeFailed(0, error);
         return false;
+    }
     const int trailer = av_write_trailer(file_);
+    if (trailer < 0 && writeFailed(trailer, error))
+        return false;
     const int closed = avio_closep(&file_->pb);
     if (trailer < 0 || closed < 0) {
-        *error = QStringLiteral("Could not write the video: %1").arg(ffmpegMessage(trailer < 0 ? trailer : closed));
+        if (!writeFailed(trailer < 0 ? trailer : closed, error))
+            *error = QStringLiteral("Could not write the video: %1").arg(ffmpegMessage(trailer < 0 ? trailer : closed));
         return false;
     }
     close();
-    return part_.commit(error);
+    if (!part_.commit()) {
+        *error = writeFailure(path_, part_.errorString());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace mirvane

@@ -4,7 +4,7 @@
 // streams and its chapters, streamed to a part file beside the target that
 // takes the target's name only when the file is complete.
 
-#include "export/video/partfile.h"
+#include "model/partfile.h"
 #include "export/video/picturetrack.h"
 #include "export/video/soundtrack.h"
 
@@ -37,11 +37,14 @@ public:
     bool finish(QString* error);
 
 private:
-    explicit VideoFile(const QString& path) : part_(path) {}
+    explicit VideoFile(const QString& path) : path_(path), part_(path) {}
     bool start(const VideoCodecs& codecs, QSize size, int threads, std::span<const VideoChapter> chapters,
                QString* error);
     void close();
+    // The muxer's write failure as the user's message, or false when there was none.
+    bool writeFailed(int code, QString* error) const;
 
+    QString path_;
     PartFile part_;
     AVFormatContext* file_ = nullptr;
     PictureTrack pictures_;

@@ -7,10 +7,10 @@
 #include "export/web/webevents.h"
 #include "export/web/webpage.h"
 #include "export/web/webpictures.h"
+#include "model/partfile.h"
 #include "model/scribbledoc.h"
 
 #include <QJsonArray>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
@@ -170,9 +170,9 @@ private:
         lecture[QStringLiteral("soundDelay")] = static_cast<double>(encoder_.latency()) / SAMPLE_RATE;
         const QByteArray page = webPage(content_);
         // Written aside and renamed over the old file only once complete.
-        QSaveFile file(path_);
-        if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.commit()) {
-            end(QStringLiteral("Could not write %1: %2").arg(path_, file.errorString()));
+        PartFile file(path_);
+        if (!file.create() || file.write(page) != page.size() || !file.commit()) {
+            end(writeFailure(path_, file.errorString()));
             return;
         }
         end({});
