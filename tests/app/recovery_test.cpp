@@ -271,7 +271,7 @@ private slots:
         start();
         QCOMPARE(prompts_->yesFirstQuestions.size(), 1);
         QVERIFY(!QFile::exists(left.journal));
-        QVERIFY(!QFile::exists(journal::lockPathOf(left.journal)));
+        QVERIFY(!QFile::exists(journal::oldLockPathOf(left.journal)));
         // The usual empty lecture, with a journal of its own.
         QCOMPARE(docs().count(), 1);
         LectureDocument& fresh = *docs().documents().front();
