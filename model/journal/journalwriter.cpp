@@ -295,8 +295,14 @@ bool JournalWriter::publishNow(const QString& supersedes)
     }
     if (!place())
         return false;
-    // Right after: a crash between the two leaves both, never neither.
-    if (!supersedes.isEmpty())
+    bool placed = false;
+    {
+        std::lock_guard lock(mutex_);
+        placed = onDisk_ == path_;
+    }
+    // Right after: a crash between the two leaves both, never neither. A
+    // journal discarded meanwhile replaces nothing.
+    if (placed && !supersedes.isEmpty())
         ::unlink(QFile::encodeName(supersedes).constData());
     syncFolder(QFileInfo(path_).absolutePath());
     published_.store(true, std::memory_order_release);
