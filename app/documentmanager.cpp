@@ -6,6 +6,7 @@
 #include "app/mainfrm.h"
 #include "app/prompts.h"
 #include "app/recoveryquestion.h"
+#include "model/journal/journallock.h"
 #include "model/journal/journalrecovery.h"
 #include "model/journal/lecturejournal.h"
 #include "model/journal/recoveryfolder.h"
@@ -35,6 +36,23 @@ bool sameFile(const QString& a, const QString& b)
     if (fa.exists() && fb.exists())
         return fa.canonicalFilePath() == fb.canonicalFilePath();
     return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+// "talk.lec (recovered 2)": the second copy of one lecture that came back.
+QString recoveredCopyTitle(const QString& title, int n)
+{
+    return QStringLiteral("%1 (recovered %2)").arg(title).arg(n);
+}
+
+// The file name Save As proposes for a lecture without a file: its title,
+// with a recovered copy's mark before the extension.
+QString proposedFileName(const QString& title)
+{
+    static const QRegularExpression copy(QStringLiteral("^(.*)\\.lec( \\(recovered \\d+\\))$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = copy.match(title); m.hasMatch())
+        return m.captured(1) + m.captured(2) + QStringLiteral(".lec");
+    return title.endsWith(QLatin1String(".lec"), Qt::CaseInsensitive) ? title : title + QStringLiteral(".lec");
 }
 
 // A two-hour lecture takes a moment to read or write: the cursor says so.
@@ -175,9 +193,7 @@ bool DocumentManager::saveAs(LectureDocument& lecture)
     QString proposed = lecture.doc().path;
     // A recovered lecture whose file went keeps that file's name as its title.
     if (proposed.isEmpty())
-        proposed = lecture.doc().title.endsWith(QLatin1String(".lec"), Qt::CaseInsensitive)
-                       ? lecture.doc().title
-                       : lecture.doc().title + QStringLiteral(".lec");
+        proposed = proposedFileName(lecture.doc().title);
     // Saving keeps a recording going, also while the file is being chosen.
     lecture.setTransportKept(true);
     const QString path = askSaveFile(&main_, QStringLiteral("Save As"), lecture.doc().path, proposed,
@@ -297,6 +313,11 @@ int DocumentManager::offerRecovery(const QStringList& journals)
 
 bool DocumentManager::offerJournal(const QString& journalPath)
 {
+    // Held from here on, so that a second program starting meanwhile leaves
+    // it alone; one that took it first has it.
+    journal::JournalLock lock = journal::JournalLock::take(journalPath);
+    if (!lock.held())
+        return false;
     // Killed before it wrote its first byte: there never was anything in it.
     if (QFileInfo(journalPath).size() == 0) {
         deleteJournal(journalPath);
@@ -315,7 +336,7 @@ bool DocumentManager::offerJournal(const QString& journalPath)
         const QString aside = journalPath + QStringLiteral(".unreadable");
         QFile::remove(aside);
         const bool moved = QFile::rename(journalPath, aside);
-        QFile::remove(journal::lockPathOf(journalPath));
+        QFile::remove(journal::oldLockPathOf(journalPath));
         prompts().error(&main_,
                         QStringLiteral("A recovery file could not be read: %1.\n%2")
                             .arg(error, moved ? QStringLiteral("It was kept as %1.").arg(QDir::toNativeSeparators(aside))
@@ -333,7 +354,8 @@ bool DocumentManager::offerJournal(const QString& journalPath)
         deleteJournal(journalPath);
         return false;
     }
-    lecture->adoptJournal(journalPath, summary);
+    setApartFromOpenCopies(lecture->doc());
+    lecture->adoptJournal(journalPath, summary, std::move(lock));
     // Not saved: closing it asks, as before the program went.
     lecture->setModified(true);
     countUntitled(lecture->doc().title);
@@ -342,6 +364,26 @@ bool DocumentManager::offerJournal(const QString& journalPath)
     recovered.createBoardWindow();
     main_.lectureWindowsChanged();
     return true;
+}
+
+void DocumentManager::setApartFromOpenCopies(CScribbleDoc& doc)
+{
+    auto taken = [this](const QString& title) {
+        return std::any_of(documents_.begin(), documents_.end(),
+                           [&](const auto& d) { return d->doc().title == title; });
+    };
+    if (taken(doc.title)) {
+        const QString first = doc.title;
+        int n = 2;
+        while (taken(recoveredCopyTitle(first, n)))
+            ++n;
+        doc.title = recoveredCopyTitle(first, n);
+    }
+    // Another copy of the same lecture is open: a plain Save here would write
+    // over that one's file without a word.
+    if (std::any_of(documents_.begin(), documents_.end(),
+                    [&](const auto& d) { return sameFile(d->doc().path, doc.path); }))
+        doc.path.clear();
 }
 
 void DocumentManager::countUntitled(const QString& title)

@@ -15,6 +15,7 @@
 namespace mirvane {
 
 class CMainFrame;
+class CScribbleDoc;
 class LectureDocument;
 class WaveBackend;
 
@@ -74,6 +75,9 @@ private:
     void discard(LectureDocument& lecture);
     // Rebuilds one journal's lecture and asks about it; true when it opened.
     bool offerJournal(const QString& journalPath);
+    // A recovered lecture whose title an open one has already is named apart
+    // ("(recovered 2)"), and gives up its file if an open one has that.
+    void setApartFromOpenCopies(CScribbleDoc& doc);
     // New lectures are numbered past a recovered "LectureN".
     void countUntitled(const QString& title);
 

@@ -26,9 +26,10 @@ void LectureDocument::startJournal()
     journal_ = std::make_unique<LectureJournal>(*doc_);
 }
 
-void LectureDocument::adoptJournal(const QString& journalPath, const RecoverySummary& summary)
+void LectureDocument::adoptJournal(const QString& journalPath, const RecoverySummary& summary,
+                                   journal::JournalLock lock)
 {
-    journal_ = LectureJournal::adopt(*doc_, journalPath, summary);
+    journal_ = LectureJournal::adopt(*doc_, journalPath, summary, std::move(lock));
 }
 
 void LectureDocument::discardJournal()

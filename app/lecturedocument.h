@@ -4,6 +4,7 @@
 // modified flag, and the framework's side of the document's requests.
 
 #include "model/documenthost.h"
+#include "model/journal/journallock.h"
 #include "model/scribbledoc.h"
 
 #include <memory>
@@ -36,7 +37,8 @@ public:
     // The recovery journal: a new one on the lecture as it is now (new or
     // just opened), or the one it was just recovered from, carried on.
     void startJournal();
-    void adoptJournal(const QString& journalPath, const RecoverySummary& summary);
+    // lock: the journal's, taken before it was recovered.
+    void adoptJournal(const QString& journalPath, const RecoverySummary& summary, journal::JournalLock lock);
     // The lecture goes on purpose (saved, or its changes refused): nothing to recover.
     void discardJournal();
     LectureJournal* journal() const { return journal_.get(); }

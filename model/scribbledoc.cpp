@@ -123,12 +123,13 @@ bool CScribbleDoc::onSaveDocument(const QString& path, QString* error)
                          .arg(path, reason.isEmpty() ? file.errorString() : reason);
         return false;
     }
-    host_.setModified(false);
     title = QFileInfo(path).fileName();
     this->path = path;
-    // What was journaled is in the file now: the journal starts again on it.
+    // What was journaled is in the file now: the journal starts again on it,
+    // and the old one is gone before anyone is told the lecture is saved.
     if (journal)
         journal->restart();
+    host_.setModified(false);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "model/journal/basefile.h"
 
-#include <QFile>
+#include "model/journal/journallock.h"
 
 #include <zlib.h>
 
@@ -18,13 +18,15 @@ FileIdentity identifyFile(const QString& path)
     FileIdentity id;
     if (path.isEmpty())
         return id;
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    // Only a plain file can be a lecture we saved; a pipe would wait for a
+    // writer forever and a device could read forever.
+    const int fd = openPlainFile(path, O_RDONLY, true);
+    if (fd < 0) {
+        id.special = errno == ENODEV;
         return id;
+    }
     struct stat st {};
-    // Only a plain file can be a lecture we saved; a device could read forever.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return id;
     }

@@ -14,6 +14,7 @@ struct FileIdentity {
     std::int64_t size = 0;
     std::int64_t mtimeNs = 0;  // modification time, nanoseconds since the epoch
     std::uint32_t crc = 0;     // CRC-32 of the whole file
+    bool special = false;      // something other than a plain file is there
 
     bool operator==(const FileIdentity&) const = default;
 };

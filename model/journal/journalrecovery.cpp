@@ -3,6 +3,7 @@
 #include "audio/audiomanager.h"
 #include "model/journal/basefile.h"
 #include "model/journal/journalformat.h"
+#include "model/journal/journallock.h"
 #include "model/journal/recoveryfolder.h"
 #include "model/picturebudget.h"
 #include "model/scribbledoc.h"
@@ -13,7 +14,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QLockFile>
 
 #include <algorithm>
 #include <array>
@@ -24,7 +24,11 @@
 #include <thread>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mirvane {
 
@@ -421,6 +425,10 @@ void settle(CScribbleDoc& doc)
 QString describeBaseProblem(const BaseRecord& base, const FileIdentity& now)
 {
     const QString name = QDir::toNativeSeparators(base.path);
+    if (now.special)
+        return QStringLiteral("%1 is no longer a plain file, so only the work since it was last saved "
+                              "came back, as a new lecture.")
+            .arg(name);
     if (!now.exists)
         return QStringLiteral("The lecture file %1 is gone, so only the work since it was last saved "
                               "came back, as a new lecture.")
@@ -495,8 +503,9 @@ bool recoverJournalBytes(const char* data, std::size_t size, CScribbleDoc& doc, 
     s.fileBytes = size;
     settle(doc);
     doc.title = replay.title;
-    // A changed or missing file is not ours to overwrite.
-    doc.path = onBase ? base.path : QString();
+    // A changed or missing file is not ours to overwrite; a copy that was
+    // renamed since (a second copy of one lecture) keeps no file either.
+    doc.path = onBase ? replay.path : QString();
     s.title = doc.title;
     s.baseUsed = onBase;
     summarize(doc, s);
@@ -507,29 +516,45 @@ bool recoverJournalBytes(const char* data, std::size_t size, CScribbleDoc& doc, 
 
 bool recoverJournal(const QString& journalPath, CScribbleDoc& doc, RecoverySummary* summary, QString* error)
 {
-    QFile file(journalPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto refuse = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("Could not open %1: %2").arg(journalPath, file.errorString());
+            *error = QStringLiteral("Could not open %1: %2").arg(journalPath, why);
         return false;
+    };
+    // A pipe or a device is refused before it is opened: opening one can wait forever.
+    const int fd = openPlainFile(journalPath, O_RDONLY, true);
+    if (fd < 0)
+        return refuse(errno == ENODEV ? QStringLiteral("not a plain file")
+                                      : QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return refuse(QString::fromLocal8Bit(std::strerror(err)));
     }
-    const qint64 size = file.size();
-    if (size == 0)
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size == 0) {
+        ::close(fd);
         return recoverJournalBytes("", 0, doc, summary, error);
+    }
     // Mapped, not read: a two-hour journal is as large as its lecture. Read
     // ahead in one go, since every page is needed.
-    void* map = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     QByteArray copy;
     const char* data = nullptr;
     if (map != MAP_FAILED) {
         data = static_cast<const char*>(map);
     } else {
-        copy = file.readAll();
+        QFile file;
+        if (file.open(fd, QIODevice::ReadOnly))
+            copy = file.readAll();
         data = copy.constData();
     }
-    const bool ok = recoverJournalBytes(data, static_cast<std::size_t>(size), doc, summary, error);
+    ::close(fd);
+    const bool ok = recoverJournalBytes(data, map != MAP_FAILED ? size : static_cast<std::size_t>(copy.size()), doc,
+                                        summary, error);
     if (map != MAP_FAILED)
-        ::munmap(map, static_cast<std::size_t>(size));
+        ::munmap(map, size);
     if (!ok && error)
         *error = QStringLiteral("%1: %2").arg(QFileInfo(journalPath).fileName(), *error);
     return ok;
@@ -538,17 +563,27 @@ bool recoverJournal(const QString& journalPath, CScribbleDoc& doc, RecoverySumma
 QStringList findOrphanJournals(const QString& folder)
 {
     const QDir dir(folder.isEmpty() ? recoveryFolder() : folder);
-    const QFileInfoList files =
-        dir.entryInfoList({QStringLiteral("*") + QLatin1String(JOURNAL_SUFFIX)}, QDir::Files, QDir::Time | QDir::Reversed);
+    const QString journals = QStringLiteral("*") + QLatin1String(JOURNAL_SUFFIX);
+    // Left by a program that went before its journal got its name: empty.
+    for (const QString& name : dir.entryList({journals + QLatin1String(UNPLACED_SUFFIX)}, QDir::Files | QDir::System)) {
+        const QString path = dir.filePath(name);
+        if (JournalLock::take(path).held())
+            QFile::remove(path);
+    }
+    const QFileInfoList files = dir.entryInfoList({journals}, QDir::Files | QDir::System, QDir::Time | QDir::Reversed);
     QStringList orphans;
     for (const QFileInfo& f : files) {
-        QLockFile lock(lockPathOf(f.absoluteFilePath()));
-        // Only a lock whose program is gone counts as stale, never an old one.
-        lock.setStaleLockTime(0);
-        if (lock.tryLock(0)) {
-            lock.unlock();
+        // The journal's own lock decides; whatever lock file an earlier
+        // version left beside it says nothing and goes.
+        if (JournalLock::take(f.absoluteFilePath()).held()) {
             orphans.append(f.absoluteFilePath());
+            QFile::remove(oldLockPathOf(f.absoluteFilePath()));
         }
+    }
+    for (const QString& name : dir.entryList({journals + QLatin1String(OLD_LOCK_SUFFIX)}, QDir::Files | QDir::System)) {
+        const QString path = dir.filePath(name);
+        if (!QFileInfo::exists(path.chopped(static_cast<qsizetype>(std::strlen(OLD_LOCK_SUFFIX)))))
+            QFile::remove(path);
     }
     return orphans;
 }
@@ -556,7 +591,7 @@ QStringList findOrphanJournals(const QString& folder)
 bool deleteJournal(const QString& journalPath)
 {
     const bool removed = QFile::remove(journalPath);
-    QFile::remove(lockPathOf(journalPath));
+    QFile::remove(oldLockPathOf(journalPath));
     return removed;
 }
 

@@ -2,13 +2,13 @@
 
 #include "model/journal/basefile.h"
 #include "model/journal/journalformat.h"
+#include "model/journal/journallock.h"
 #include "model/journal/recoveryfolder.h"
 #include "model/lecturefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include <cerrno>
 #include <chrono>
@@ -62,13 +62,13 @@ QByteArray basePayload(const BaseSpec& base, bool hasFile, std::int64_t size, st
     return out;
 }
 
-JournalWriter::JournalWriter(const QString& path, BaseSpec base)
-    : path_(path), base_(std::move(base)), thread_([this] { run(); })
+JournalWriter::JournalWriter(const QString& path, BaseSpec base, Placing placing)
+    : path_(path), base_(std::move(base)), placing_(placing), thread_([this] { run(); })
 {
 }
 
-JournalWriter::JournalWriter(const QString& path, std::size_t keepBytes)
-    : path_(path), keepBytes_(keepBytes), thread_([this] { run(); })
+JournalWriter::JournalWriter(const QString& path, std::size_t keepBytes, int lockedFd)
+    : path_(path), keepBytes_(keepBytes), fd_(lockedFd), thread_([this] { run(); })
 {
 }
 
@@ -129,8 +129,21 @@ void JournalWriter::discard()
         std::lock_guard lock(mutex_);
         discard_ = true;
         stop_ = true;
+        // Gone by name now; the worker may still hold it open, and its lock
+        // with it, which no one can find any more.
+        if (!onDisk_.isEmpty())
+            ::unlink(QFile::encodeName(onDisk_).constData());
+        onDisk_.clear();
     }
     wake_.notify_one();
+}
+
+void JournalWriter::publish(const QString& supersedes)
+{
+    Item item;
+    item.isPublish = true;
+    item.supersedes = supersedes;
+    enqueue(std::move(item), 0);
 }
 
 bool JournalWriter::waitUntilWritten(int timeoutMs)
@@ -143,6 +156,12 @@ bool JournalWriter::waitUntilWritten(int timeoutMs)
     return written_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                              [&] { return (opened_ && done_ >= target) || failed(); })
            && !failed();
+}
+
+std::size_t JournalWriter::queuedBytes() const
+{
+    std::lock_guard lock(mutex_);
+    return queuedBytes_;
 }
 
 QString JournalWriter::reason() const
@@ -181,6 +200,8 @@ bool JournalWriter::writeAll(const char* p, std::size_t n)
 
 bool JournalWriter::writeItem(const Item& item)
 {
+    if (item.isPublish)
+        return publishNow(item.supersedes);
     if (!item.isPicture)
         return writeAll(item.bytes.constData(), static_cast<std::size_t>(item.bytes.size()));
     QByteArray bmp = encodePicture(item.picture.image.isNull() ? nullptr : &item.picture.image);
@@ -204,8 +225,8 @@ bool JournalWriter::writeItem(const Item& item)
 bool JournalWriter::open()
 {
     const QString folder = QFileInfo(path_).absolutePath();
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-        fail(QStringLiteral("cannot make the folder %1").arg(folder));
+    if (const QString problem = makeRecoveryFolder(folder); !problem.isEmpty()) {
+        fail(problem);
         return false;
     }
     if (!(base_ ? create() : carryOn()))
@@ -214,15 +235,28 @@ bool JournalWriter::open()
         fail(QStringLiteral("cannot sync %1: %2").arg(path_, systemError(errno)));
         return false;
     }
+    if (placing_ == Placing::AtOnce && !place())
+        return false;
     syncFolder(folder);
     return true;
 }
 
 bool JournalWriter::create()
 {
-    fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // Made and locked under another name first: found under its own name, a
+    // journal is either locked or its program is gone.
+    const QString unplaced = unplacedPathOf(path_);
+    fd_ = ::open(QFile::encodeName(unplaced).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd_ < 0) {
         fail(QStringLiteral("cannot create %1: %2").arg(path_, systemError(errno)));
+        return false;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        onDisk_ = unplaced;
+    }
+    if (!lockJournalFile(fd_)) {
+        fail(QStringLiteral("cannot lock %1: %2").arg(path_, systemError(errno)));
         return false;
     }
     const FileIdentity id = identifyFile(base_->path);
@@ -233,11 +267,66 @@ bool JournalWriter::create()
     return writeAll(out.constData(), static_cast<std::size_t>(out.size()));
 }
 
+bool JournalWriter::place()
+{
+    int err = 0;
+    {
+        std::lock_guard lock(mutex_);
+        // Discarded meanwhile: the unplaced file went already.
+        if (discard_ || onDisk_.isEmpty() || onDisk_ == path_)
+            return true;
+        if (::rename(QFile::encodeName(onDisk_).constData(), QFile::encodeName(path_).constData()) == 0)
+            onDisk_ = path_;
+        else
+            err = errno;
+    }
+    if (err != 0) {
+        fail(QStringLiteral("cannot name %1: %2").arg(path_, systemError(err)));
+        return false;
+    }
+    return true;
+}
+
+bool JournalWriter::publishNow(const QString& supersedes)
+{
+    if (::fdatasync(fd_) != 0) {
+        fail(QStringLiteral("cannot sync %1: %2").arg(path_, systemError(errno)));
+        return false;
+    }
+    if (!place())
+        return false;
+    bool placed = false;
+    {
+        std::lock_guard lock(mutex_);
+        placed = onDisk_ == path_;
+    }
+    // Right after: a crash between the two leaves both, never neither. A
+    // journal discarded meanwhile replaces nothing.
+    if (placed && !supersedes.isEmpty())
+        ::unlink(QFile::encodeName(supersedes).constData());
+    syncFolder(QFileInfo(path_).absolutePath());
+    published_.store(true, std::memory_order_release);
+    return true;
+}
+
 bool JournalWriter::carryOn()
 {
-    fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CLOEXEC);
     if (fd_ < 0) {
-        fail(QStringLiteral("cannot open %1: %2").arg(path_, systemError(errno)));
+        JournalLock lock = JournalLock::take(path_);
+        if (!lock.held()) {
+            fail(QStringLiteral("cannot lock %1: %2")
+                     .arg(path_, QFileInfo::exists(path_) ? QStringLiteral("another Mirvane holds it")
+                                                          : systemError(ENOENT)));
+            return false;
+        }
+        fd_ = lock.release();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        onDisk_ = path_;
+    }
+    if ((::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        fail(QStringLiteral("cannot write %1: %2").arg(path_, systemError(EACCES)));
         return false;
     }
     struct stat st {};
@@ -266,17 +355,9 @@ bool JournalWriter::carryOn()
 
 void JournalWriter::run()
 {
-    // The lock lives on this thread with the file: held while the program
-    // runs, left stale by a crash, which is how a later start tells the two apart.
-    const QString folder = QFileInfo(path_).absolutePath();
-    QDir().mkpath(folder);
-    QLockFile lock(lockPathOf(path_));
-    lock.setStaleLockTime(0);
-    bool ok = false;
-    if (!lock.tryLock(0))
-        fail(QStringLiteral("cannot lock %1").arg(lockPathOf(path_)));
-    else
-        ok = open();
+    // The lock lives with the file's descriptor on this thread: held while
+    // the program runs, gone with it however it ends.
+    bool ok = open();
 
     auto lastSync = std::chrono::steady_clock::time_point{};
     std::deque<Item> batch;
@@ -292,12 +373,14 @@ void JournalWriter::run()
         hurry_ = false;
         batch.swap(queue_);
         queuedBytes_ = 0;
+        const bool dropping = discard_;
         const std::uint64_t upTo = submitted_;
         guard.unlock();
 
         bool wrote = false;
         for (const Item& item : batch) {
-            if (!ok || failed())
+            // Discarded: the file is gone by name, nothing in it counts.
+            if (!ok || failed() || dropping)
                 break;
             ok = writeItem(item);
             wrote = true;
@@ -315,15 +398,15 @@ void JournalWriter::run()
         if (stop_ && queue_.empty())
             break;
     }
-    const bool remove = discard_;
+    // Removed while still locked: closing first would let another program
+    // find it unlocked for a moment and offer it.
+    if (discard_ && !onDisk_.isEmpty())
+        ::unlink(QFile::encodeName(onDisk_).constData());
+    onDisk_.clear();
     guard.unlock();
 
     if (fd_ >= 0)
         ::close(fd_);
-    if (remove)
-        QFile::remove(path_);
-    if (lock.isLocked())
-        lock.unlock();
     finished_.store(true, std::memory_order_release);
 }
 

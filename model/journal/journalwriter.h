@@ -6,7 +6,8 @@
 // writes what has gathered and fdatasync()s it, at most five times a second
 // and at once when it has been idle, so a change is on disk well within a
 // second. Any failure turns the journal off with a reason; nothing is ever
-// thrown at the caller.
+// thrown at the caller. The worker holds the file's lock (JournalLock) from
+// the moment the file exists until it ends.
 
 #include "model/scribbledoc.h"
 
@@ -48,11 +49,23 @@ QByteArray basePayload(const BaseSpec& base, bool hasFile, std::int64_t size, st
 
 class JournalWriter {
 public:
+    // How a new journal reaches its own name.
+    enum class Placing {
+        // At once: it is offered after a crash from its first record on.
+        AtOnce,
+        // Only at publish(): until then a crash leaves nothing to offer, so a
+        // journal that is still taking in a whole lecture never stands beside
+        // the older one it is to replace.
+        WhenPublished,
+    };
+
     // Starts the worker on a new file at path (its folder is made if missing).
-    JournalWriter(const QString& path, BaseSpec base);
+    JournalWriter(const QString& path, BaseSpec base, Placing placing = Placing::AtOnce);
     // Starts the worker on the existing journal at path, cut after its first
     // keepBytes (the records a recovery replayed) and appended to from there.
-    JournalWriter(const QString& path, std::size_t keepBytes);
+    // lockedFd, when given, is that journal open for writing with its lock
+    // taken (JournalLock); the writer owns it from here.
+    JournalWriter(const QString& path, std::size_t keepBytes, int lockedFd = -1);
     // Writes out what is queued, syncs, closes and releases the lock; the file
     // stays (or goes, after discard()).
     ~JournalWriter();
@@ -61,13 +74,22 @@ public:
 
     void submit(QByteArray records);
     void submitPicture(PictureItem item);
-    // The file and its lock are removed when the worker ends; returns at once.
+    // The file is removed before this returns, so that nothing offers it
+    // once the caller goes on (a save that reports success, a close); what
+    // was still queued is not written.
     void discard();
+    // Once everything submitted so far is written and synced, the file takes
+    // its name and the file at supersedes, if any, goes.
+    void publish(const QString& supersedes);
+    // Whether publish() has been carried out.
+    bool isPublished() const { return published_.load(std::memory_order_acquire); }
     // Blocks until the file's start and everything submitted so far are
     // written and synced, the journal failed, or the time is up. For tests
     // and for leaving a program.
     bool waitUntilWritten(int timeoutMs);
     bool hasFinished() const { return finished_.load(std::memory_order_acquire); }
+    // Bytes handed over and not yet taken up by the worker.
+    std::size_t queuedBytes() const;
 
     // Acquire: pairs with the worker's release after it stored the reason.
     bool failed() const { return failed_.load(std::memory_order_acquire); }
@@ -79,12 +101,16 @@ private:
         QByteArray bytes;
         PictureItem picture;
         bool isPicture = false;
+        bool isPublish = false;
+        QString supersedes;
     };
 
     void run();
     bool open();
     bool create();
     bool carryOn();
+    bool place();
+    bool publishNow(const QString& supersedes);
     bool writeAll(const char* p, std::size_t n);
     bool writeItem(const Item& item);
     void fail(const QString& reason);
@@ -93,6 +119,7 @@ private:
     const QString path_;
     const std::optional<BaseSpec> base_;  // none: the file exists and is carried on
     const std::size_t keepBytes_ = 0;
+    const Placing placing_ = Placing::AtOnce;
     int fd_ = -1;
 
     mutable std::mutex mutex_;
@@ -106,9 +133,11 @@ private:
     bool stop_ = false;
     bool discard_ = false;
     bool hurry_ = false;
+    QString onDisk_;  // the file's name while it exists
     QString reason_;
     std::atomic<bool> failed_{false};
     std::atomic<bool> finished_{false};
+    std::atomic<bool> published_{false};
     std::thread thread_;
 };
 

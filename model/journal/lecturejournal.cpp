@@ -16,6 +16,18 @@ namespace mirvane {
 
 using namespace journal;
 
+namespace {
+
+// A full disk usually gets room again through the lecturer, within seconds.
+constexpr auto kRetryDelay = std::chrono::seconds(3);
+// A fresh journal takes the lecture's sound in slices of about 8 MB a tick,
+// and only while the worker has little waiting, so that neither memory nor
+// the worker's queue grows with the lecture.
+constexpr int kBacklogChunks = (8 << 20) / CHUNK_BYTES;
+constexpr std::size_t kBacklogQueued = 16u << 20;
+
+}  // namespace
+
 LectureJournal::LectureJournal(CScribbleDoc& doc, const QString& folder)
     : doc_(doc), folder_(folder.isEmpty() ? recoveryFolder() : folder)
 {
@@ -24,7 +36,7 @@ LectureJournal::LectureJournal(CScribbleDoc& doc, const QString& folder)
 }
 
 LectureJournal::LectureJournal(CScribbleDoc& doc, const QString& journalPath, const RecoverySummary& summary,
-                               Adopting)
+                               JournalLock lock, Adopting)
     : doc_(doc), folder_(QFileInfo(journalPath).absolutePath())
 {
     doc_.journal = this;
@@ -35,13 +47,14 @@ LectureJournal::LectureJournal(CScribbleDoc& doc, const QString& journalPath, co
     // The name as the journal has it: one given since goes in at the next look.
     title_ = end.title;
     path_ = end.path;
-    writer_ = std::make_unique<JournalWriter>(journalPath, end.bytes);
+    writer_ = std::make_unique<JournalWriter>(journalPath, end.bytes, lock.release());
 }
 
 std::unique_ptr<LectureJournal> LectureJournal::adopt(CScribbleDoc& doc, const QString& journalPath,
-                                                      const RecoverySummary& summary)
+                                                      const RecoverySummary& summary, JournalLock lock)
 {
-    return std::unique_ptr<LectureJournal>(new LectureJournal(doc, journalPath, summary, Adopting{}));
+    return std::unique_ptr<LectureJournal>(
+        new LectureJournal(doc, journalPath, summary, std::move(lock), Adopting{}));
 }
 
 LectureJournal::~LectureJournal()
@@ -49,6 +62,7 @@ LectureJournal::~LectureJournal()
     if (doc_.journal == this)
         doc_.journal = nullptr;
     writer_.reset();
+    broken_.reset();
     retired_.clear();
 }
 
@@ -119,8 +133,107 @@ void LectureJournal::tick()
         return;
     // Writers of earlier journals that have ended can go without waiting.
     std::erase_if(retired_, [](const auto& w) { return w->hasFinished(); });
+    if (writer_ && writer_->failed()) {
+        retryLater();
+        return;
+    }
+    if (backlog_) {
+        pumpBacklog();
+        return;
+    }
+    // The fresh journal took the failed one's place: the journal is on again.
+    if (broken_ && writer_ && writer_->isPublished()) {
+        broken_->discard();
+        retired_.push_back(std::move(broken_));
+    }
     if (recording())
         syncAll();
+}
+
+void LectureJournal::retryLater()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!retryArmed_) {
+        retryArmed_ = true;
+        retryAt_ = now + kRetryDelay;
+        return;
+    }
+    if (now < retryAt_)
+        return;
+    retryArmed_ = false;
+    // The first journal that failed keeps what it has until a fresh one holds
+    // more; a fresh one that failed as well holds nothing worth keeping.
+    if (!broken_) {
+        broken_ = std::move(writer_);
+    } else {
+        writer_->discard();
+        retired_.push_back(std::move(writer_));
+    }
+    startFresh();
+}
+
+void LectureJournal::startFresh()
+{
+    // Built on no file: what is on disk may be older than anything the
+    // journal could build on, and the lecture comes back whole from the
+    // journal alone.
+    events_.fill(0);
+    sound_.fill(0);
+    missingEvents_.fill(0);
+    missingFrames_.fill(0);
+    lastBoard_ = doc_.audio->getCurrentBoard();
+    title_ = doc_.title;
+    path_.clear();
+    BaseSpec base;
+    base.title = title_;
+    base.boardCount = doc_.boardCount;
+    writer_ = std::make_unique<JournalWriter>(newJournalPath(folder_), std::move(base),
+                                              JournalWriter::Placing::WhenPublished);
+    backlog_ = true;
+    pumpBacklog();
+}
+
+void LectureJournal::pumpBacklog()
+{
+    // Cuts of the selected board's sound go in at once, before more is added.
+    syncSound();
+    if (!recording() || writer_->queuedBytes() > kBacklogQueued)
+        return;
+    // One walk over the store's slots: frame f of a board is its f-th tagged slot.
+    const AudioManager& audio = *doc_.audio;
+    const int highest = audio.getHighestChunk();
+    std::array<int, MAX_BOARDS> seen{};
+    std::array<std::vector<const std::int16_t*>, MAX_BOARDS> found;
+    int budget = kBacklogChunks;
+    int slot = 0;
+    for (; slot < highest && budget > 0; ++slot) {
+        const int tag = audio.chunkBoardTag(slot);
+        if (tag < 0 || tag >= MAX_BOARDS)
+            continue;
+        if (seen[static_cast<std::size_t>(tag)]++ >= sound_[static_cast<std::size_t>(tag)]) {
+            found[static_cast<std::size_t>(tag)].push_back(audio.slotSamples(slot));
+            --budget;
+        }
+    }
+    for (int b = 0; b < MAX_BOARDS; ++b) {
+        const auto& chunks = found[static_cast<std::size_t>(b)];
+        if (chunks.empty())
+            continue;
+        queueSound(b, sound_[static_cast<std::size_t>(b)], chunks);
+        sound_[static_cast<std::size_t>(b)] += static_cast<int>(chunks.size());
+    }
+    bool allEvents = true;
+    for (int b = 0; b < doc_.boardCount; ++b) {
+        syncEvents(b);
+        allEvents = allEvents && events_[static_cast<std::size_t>(b)] == doc_.boards[static_cast<std::size_t>(b)].count();
+    }
+    syncName();
+    if (slot < highest || !allEvents)
+        return;
+    backlog_ = false;
+    // The selected board's newest chunks, past the slots walked.
+    syncSound();
+    writer_->publish(broken_ ? broken_->path() : QString());
 }
 
 void LectureJournal::noteChanged(int board)
@@ -181,10 +294,18 @@ void LectureJournal::restart()
 {
     if (!onOwnThread())
         return;
+    // Gone before the save is reported done: a crash right after it must not
+    // offer what the file holds as unsaved work.
     if (writer_) {
         writer_->discard();
         retired_.push_back(std::move(writer_));
     }
+    if (broken_) {
+        broken_->discard();
+        retired_.push_back(std::move(broken_));
+    }
+    backlog_ = false;
+    retryArmed_ = false;
     // The base is what the file holds: the sound up to where the save took it.
     // What recording added meanwhile goes into the new journal at once.
     start(doc_.audio->getStoredChunks());
@@ -194,6 +315,12 @@ void LectureJournal::restart()
 
 void LectureJournal::discard()
 {
+    backlog_ = false;
+    retryArmed_ = false;
+    if (broken_) {
+        broken_->discard();
+        retired_.push_back(std::move(broken_));
+    }
     if (!writer_)
         return;
     writer_->discard();
@@ -202,13 +329,15 @@ void LectureJournal::discard()
 
 bool LectureJournal::isOn() const
 {
-    return recording();
+    return recording() && !broken_;
 }
 
 QString LectureJournal::offReason() const
 {
     if (!writer_)
         return QStringLiteral("the lecture was closed");
+    if (broken_)
+        return broken_->reason();
     return writer_->failed() ? writer_->reason() : QString();
 }
 
@@ -220,6 +349,9 @@ QString LectureJournal::status() const
 
 QString LectureJournal::filePath() const
 {
+    // Until a fresh journal is in place, the failed one is what a crash leaves.
+    if (broken_ && !(writer_ && writer_->isPublished()))
+        return broken_->path();
     return writer_ ? writer_->path() : QString();
 }
 
@@ -274,7 +406,7 @@ void LectureJournal::syncSound()
     const int board = audio.getCurrentBoard();
     // The board selected before may have had chunks delivered after the last
     // look, e.g. by the recorder's stop: fetch them from their slots.
-    if (board != lastBoard_ && lastBoard_ >= 0 && lastBoard_ < MAX_BOARDS)
+    if (!backlog_ && board != lastBoard_ && lastBoard_ >= 0 && lastBoard_ < MAX_BOARDS)
         catchUpSound(lastBoard_);
     lastBoard_ = board;
     if (board < 0 || board >= MAX_BOARDS)
@@ -291,7 +423,8 @@ void LectureJournal::syncSound()
         submit(std::move(out));
         journaled = length;
     }
-    if (length == journaled)
+    // A fresh journal takes the sound a slice at a time (pumpBacklog).
+    if (backlog_ || length == journaled)
         return;
     // Chunks below the board's length are complete: the store publishes the
     // length only after the samples.
@@ -343,6 +476,8 @@ void LectureJournal::syncEvents(int board)
     while (journaled < count) {
         const Event& first = events[journaled];
         if (first.holdsPicture()) {
+            if (backlog_ && writer_->queuedBytes() > kBacklogQueued)
+                break;
             submit(std::move(out));
             out = QByteArray();
             PictureItem item;

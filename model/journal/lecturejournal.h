@@ -14,12 +14,18 @@
 // lecture was just recovered from; the document calls the note* hooks itself
 // and restart() after a successful save. Call tick() from the heartbeat,
 // discard() when the lecture closes, and show status() when it is not empty.
+//
+// A journal that could not be written is tried again every few seconds, as
+// a fresh journal of the whole lecture as it is then; the one that failed
+// stays, with whatever it kept, until the fresh one holds everything.
 
+#include "model/journal/journallock.h"
 #include "model/scribbledoc.h"
 
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -48,11 +54,14 @@ public:
     // rebuilt doc from (with summary), before anything else changed doc. The
     // journal is taken over, cut after its last replayed record and appended
     // to, so that a later crash gives back its base, the recovered work and
-    // everything since. Saving or closing deletes it as any journal.
+    // everything since. Saving or closing deletes it as any journal. lock,
+    // when held, is the journal's lock, taken before it was recovered.
     static std::unique_ptr<LectureJournal> adopt(CScribbleDoc& doc, const QString& journalPath,
-                                                 const RecoverySummary& summary);
+                                                 const RecoverySummary& summary,
+                                                 journal::JournalLock lock = {});
 
-    // The heartbeat's step: new sound of the selected board, a new title.
+    // The heartbeat's step: new sound of the selected board, a new title; a
+    // journal that is off is tried again from here.
     void tick();
 
     // Hooks, called by the document.
@@ -80,13 +89,19 @@ public:
 
 private:
     struct Adopting {};
-    LectureJournal(CScribbleDoc& doc, const QString& journalPath, const RecoverySummary& summary, Adopting);
+    LectureJournal(CScribbleDoc& doc, const QString& journalPath, const RecoverySummary& summary,
+                   journal::JournalLock lock, Adopting);
 
     // A new journal whose base holds the sound of the store's first soundSlots slots.
     void start(int soundSlots);
     // Takes the lecture as the journal holds it: every Event, and the sound of
     // the store's first soundSlots slots.
     void takeState(int soundSlots);
+    // After a failure: a while later, a fresh journal of the whole lecture.
+    void retryLater();
+    void startFresh();
+    // The next slice of a fresh journal's lecture; publishes it once all is in.
+    void pumpBacklog();
     // The store is the interface thread's; a call from any other reads nothing.
     bool onOwnThread() const;
     // A board's count as the journal numbers it, from the lecture's.
@@ -106,6 +121,13 @@ private:
     std::unique_ptr<journal::JournalWriter> writer_;
     // Writers of earlier journals, ending on their own after a save or close.
     std::vector<std::unique_ptr<journal::JournalWriter>> retired_;
+    // The first writer that failed, kept open (and its file locked) with what
+    // it wrote until a fresh journal holds the whole lecture.
+    std::unique_ptr<journal::JournalWriter> broken_;
+    bool retryArmed_ = false;
+    std::chrono::steady_clock::time_point retryAt_{};
+    // A fresh journal is still taking in the lecture as it was when it began.
+    bool backlog_ = false;
     // What the journal holds: Events per board, frames of sound per board number.
     std::array<int, MAX_BOARDS> events_{};
     std::array<int, MAX_BOARDS> sound_{};

@@ -271,7 +271,7 @@ private slots:
         start();
         QCOMPARE(prompts_->yesFirstQuestions.size(), 1);
         QVERIFY(!QFile::exists(left.journal));
-        QVERIFY(!QFile::exists(journal::lockPathOf(left.journal)));
+        QVERIFY(!QFile::exists(journal::oldLockPathOf(left.journal)));
         // The usual empty lecture, with a journal of its own.
         QCOMPARE(docs().count(), 1);
         LectureDocument& fresh = *docs().documents().front();
@@ -351,6 +351,67 @@ private slots:
         for (LectureDocument* d : docs().documents())
             titles.append(d->doc().title);
         QCOMPARE(titles, (QStringList{QStringLiteral("Lecture2"), QStringLiteral("named.lec")}));
+    }
+
+    // Whatever a lock file beside a journal says (nothing, after a power cut;
+    // garbage; another machine's name, after the machine was renamed), the
+    // journal of a program that is gone is offered, and the file goes.
+    void aJournalBesideAStaleLockFileIsOffered_data()
+    {
+        QTest::addColumn<QByteArray>("lock");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("\x01\x7f not a lock at all \xff", 22);
+        QTest::newRow("another host") << QByteArray("4242\nMirvane\nan-old-machine-name\n");
+    }
+
+    void aJournalBesideAStaleLockFileIsOffered()
+    {
+        QFETCH(QByteArray, lock);
+        const LeftBehind left = leaveJournal(QStringLiteral("Lecture1"), 12, 2);
+        QFile file(journal::oldLockPathOf(left.journal));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lock);
+        file.close();
+        prompts_->yesFirstAnswers = {true};
+        start();
+        QCOMPARE(prompts_->yesFirstQuestions.size(), 1);
+        QVERIFY(prompts_->yesFirstQuestions.front().contains(QStringLiteral("'Lecture1'")));
+        QCOMPARE(docs().count(), 1);
+        QVERIFY(sameEvents(stateOf(docs().documents().front()->doc()).events[0], left.events[0]));
+        QVERIFY(!QFile::exists(file.fileName()));
+    }
+
+    // Two programs had the same lecture open and both went: both copies come
+    // back, told apart by their titles, and the second is not saved over
+    // the first one's file by a plain Save.
+    void twoCopiesOfOneLectureComeBackNamedApart()
+    {
+        const QString file = dir_->filePath(QStringLiteral("talk.lec"));
+        {
+            HeadlessHost host;
+            CScribbleDoc doc(host, host);
+            doc.onNewDocument();
+            QString error;
+            QVERIFY2(doc.onSaveDocument(file, &error), qPrintable(error));
+        }
+        leaveJournal({}, 4, 1, file);
+        leaveJournal({}, 9, 2, file);
+        prompts_->yesFirstAnswers = {true, true};
+        start();
+        QCOMPARE(prompts_->yesFirstQuestions.size(), 2);
+        QStringList titles;
+        for (LectureDocument* d : docs().documents())
+            titles.append(d->doc().title);
+        QCOMPARE(titles, (QStringList{QStringLiteral("talk.lec"), QStringLiteral("talk.lec (recovered 2)")}));
+        LectureDocument& first = *docs().documents()[0];
+        LectureDocument& second = *docs().documents()[1];
+        QCOMPARE(first.doc().path, file);
+        QVERIFY(second.doc().path.isEmpty());
+        main().mdiArea().setActiveSubWindow(second.focusedFrame());
+        QCOMPARE(main().windowTitle(), QStringLiteral("Mirvane - talk.lec (recovered 2)"));
+        prompts_->saveAnswer.clear();
+        main().onCommand(ID_FILE_SAVE);
+        QCOMPARE(prompts_->saveProposals, QStringList{QStringLiteral("talk (recovered 2).lec")});
     }
 
     // Nothing to ask about: an empty file, and a journal with nothing after

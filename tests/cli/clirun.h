@@ -16,12 +16,14 @@ struct CliRun {
     QByteArray err;
 };
 
-inline CliRun cli(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+// timeoutMs bounds a hang: the tool is killed and the run fails.
+inline CliRun cli(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                  int timeoutMs = 60000)
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(MIRVANE_CLI), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_TRUE(p.waitForFinished(timeoutMs)) << "mirvane-cli " << args.join(QLatin1Char(' ')).toStdString();
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -67,6 +68,36 @@ TEST(CliRecover, RebuildsTheLectureSavesItAndSaysWhatCameBack)
     ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
     EXPECT_TRUE(info.out.startsWith(R"({"boardCount":2,"chunks":41,"boards":[{"index":0,"events":9,"frames":41)"))
         << info.out.toStdString();
+}
+
+// A pipe where the lecture file was: recover says so and goes on with the
+// journal's own work, without waiting for a writer.
+TEST(CliRecover, APipeForTheLectureFileIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath("talk.lec");
+    QString journalPath;
+    {
+        HeadlessHost host;
+        CScribbleDoc doc(host, host);
+        doc.onNewDocument();
+        ASSERT_TRUE(doc.onSaveDocument(base, nullptr));
+        LectureJournal journal(doc, dir.path());
+        doc.recordPoint(0, EVENTPHASE_DOWN, 10, 10);
+        doc.recordPoint(0, EVENTPHASE_UP, 10, 10);
+        doc.recordPoint(0, EVENTPHASE_NONE, 0, 0, EVENTKIND_ENDMARK);
+        journal.tick();
+        ASSERT_TRUE(journal.waitUntilWritten());
+        journalPath = journal.filePath();
+    }
+    ASSERT_TRUE(QFile::remove(base));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(base).constData(), 0600), 0);
+    // A bound against a hang, not a measure of speed.
+    const CliRun r = cli({"recover", journalPath, dir.filePath("back.lec")}, QProcessEnvironment::systemEnvironment(),
+                         10000);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("no longer a plain file")) << r.err.toStdString();
+    EXPECT_EQ(r.out, QByteArray("recovered 'talk.lec': 1 board, 0 frames of sound, 1 drawing action\n"));
 }
 
 TEST(CliRecover, UnreadableInputExitsWithTwoAndAMessage)

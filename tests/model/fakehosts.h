@@ -57,7 +57,12 @@ public:
     {
         messages.push_back(caption + QLatin1Char('|') + text);
     }
-    void setModified(bool m) override { modified = m; }
+    void setModified(bool m) override
+    {
+        modified = m;
+        if (onModified)
+            onModified(m);
+    }
 
     void start(std::function<void()> callback) override
     {
@@ -81,6 +86,8 @@ public:
     std::vector<std::unique_ptr<FakeBoardWindow>> windows;
     std::vector<QString> messages;
     std::function<void()> timerCallback;
+    // Sees the flag change, at the moment the document changes it.
+    std::function<void(bool)> onModified;
     bool allowClose = true;
     bool modified = false;
     int updates = 0;

@@ -5,7 +5,15 @@
 
 #include "model/journal/journalformat.h"
 
+#include <QFileInfo>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <random>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace mirvane::test {
 namespace {
@@ -127,6 +135,65 @@ TEST(JournalCut, FilesThatAreNoJournalAreRefusedWithAReason)
         const auto r = Recovered::fromBytes(row.bytes, false);
         EXPECT_FALSE(r->ok) << row.name;
         EXPECT_TRUE(r->error.contains(QLatin1String(row.says))) << row.name << ": " << r->error.toStdString();
+    }
+}
+
+// A pipe where the journal or the lecture it built on should be is refused
+// without being opened: opening one waits for a writer that never comes, at
+// every start of the program.
+TEST(JournalCut, APipeIsRefusedWithoutWaitingForAWriter)
+{
+    const struct {
+        const char* name;
+        bool journalIsPipe;  // else the lecture file is
+        bool ok;
+        const char* says;
+    } rows[] = {
+        {"the lecture file", false, true, "no longer a plain file"},
+        {"the journal", true, false, "not a plain file"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString base = dir.filePath(QStringLiteral("talk.lec"));
+        QString journalPath;
+        {
+            DocFixture lecture;
+            ASSERT_TRUE(lecture.doc.onSaveDocument(base, nullptr));
+            LectureJournal journal(lecture.doc, dir.path());
+            stroke(lecture.doc, 0, 10);
+            journal.tick();
+            ASSERT_TRUE(journal.waitUntilWritten());
+            journalPath = journal.filePath();
+        }
+        const QString pipe = row.journalIsPipe ? journalPath : base;
+        ASSERT_TRUE(QFile::remove(pipe));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+        auto recovered = std::make_shared<Recovered>();
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        std::thread recovering([&, recovered] {
+            recovered->ok = recoverJournal(journalPath, recovered->doc, &recovered->summary, &recovered->error);
+            done.set_value();
+        });
+        // A bound against a hang, not a measure of speed.
+        const bool returned = finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!returned) {
+            // A writer comes and goes, so that the waiting open returns.
+            const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        recovering.join();
+        ASSERT_TRUE(returned) << "recovery waited on the pipe";
+        EXPECT_EQ(recovered->ok, row.ok) << recovered->error.toStdString();
+        const QString said = row.ok ? recovered->summary.message : recovered->error;
+        EXPECT_TRUE(said.contains(QLatin1String(row.says))) << said.toStdString();
+        if (row.ok) {
+            EXPECT_FALSE(recovered->summary.baseUsed);
+            EXPECT_EQ(recovered->doc.boards[0].count(), 5);
+        }
     }
 }
 

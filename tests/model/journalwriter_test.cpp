@@ -2,6 +2,7 @@
 // journal that cannot be written turns itself off and says why.
 
 #include "journalfixture.h"
+#include "tmpfsmount.h"
 
 #include "model/journal/recoveryfolder.h"
 
@@ -10,8 +11,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace mirvane::test {
 namespace {
@@ -151,6 +155,155 @@ TEST(JournalWriter, TheDefaultFolderIsTheDataFolderFromTheEnvironment)
     EXPECT_TRUE(folder.endsWith(QStringLiteral("/recovery")));
     // Two names in one process never meet.
     EXPECT_NE(journal::newJournalPath(folder), journal::newJournalPath(folder));
+}
+
+// The disk filled up and then got room again: the journal takes up the whole
+// lecture afresh, and a crash after that loses nothing written since.
+TEST(JournalWriter, AJournalThatFilledTheDiskStartsAgainWholeOnceThereIsRoom)
+{
+    TmpfsMount disk(1 << 20);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
+    const QString folder = disk.filePath(QStringLiteral("recovery"));
+    DocFixture lecture;
+    LectureJournal journal(lecture.doc, folder);
+    stroke(lecture.doc, 0, 10);
+    ASSERT_TRUE(journal.waitUntilWritten());
+
+    // Something else takes the rest of the disk.
+    const QByteArray fillerName = QFile::encodeName(disk.filePath(QStringLiteral("filler")));
+    const int filler = ::open(fillerName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(filler, 0);
+    const std::vector<char> block(1 << 16, 'x');
+    while (::write(filler, block.data(), block.size()) > 0) {
+    }
+    ::close(filler);
+    recordSound(lecture.doc, 0, 30, 4);
+    stroke(lecture.doc, 0, 20);
+    journal.tick();
+    ASSERT_TRUE(eventually([&] { return !journal.isOn(); }));
+    EXPECT_TRUE(journal.status().contains(QStringLiteral("No space left on device"))) << journal.status().toStdString();
+
+    // Room again; the lecture went on meanwhile.
+    ASSERT_EQ(::unlink(fillerName.constData()), 0);
+    recordSound(lecture.doc, 0, 20, 5);
+    stroke(lecture.doc, 0, 30);
+    ASSERT_TRUE(eventually([&] {
+        journal.tick();
+        return journal.isOn();
+    }));
+    EXPECT_TRUE(journal.status().isEmpty()) << journal.status().toStdString();
+    stroke(lecture.doc, 0, 40);
+    journal.tick();
+    ASSERT_TRUE(journal.waitUntilWritten());
+    // The fresh journal took the failed one's place: one lecture, one journal.
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.journal*")}, QDir::Files),
+              QStringList{QFileInfo(journal.filePath()).fileName()});
+    const auto r = Recovered::fromBytes(readAll(journal.filePath()));
+    ASSERT_TRUE(r->ok) << r->error.toStdString();
+    expectSameLecture(lecture.doc, r->doc);
+}
+
+enum class FolderFault { FileInTheWay, ReadOnlyDisk, ReadOnlyFolder };
+
+struct FolderCase {
+    const char* name;
+    FolderFault fault;
+    const char* reason;  // the system's words, as the status bar shows them
+};
+
+class UnwritableFolder : public testing::TestWithParam<FolderCase> {};
+
+// Whatever keeps the journal from its folder, the lecturer is told why.
+TEST_P(UnwritableFolder, TurnsTheJournalOffWithTheSystemsReason)
+{
+    const FolderCase& c = GetParam();
+    QTemporaryDir scratch;
+    std::unique_ptr<TmpfsMount> disk;
+    QString folder;
+    if (c.fault == FolderFault::FileInTheWay) {
+        // A file where a folder should be: refused also to root.
+        QFile file(scratch.filePath(QStringLiteral("recovery")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        folder = file.fileName() + QStringLiteral("/inner");
+    } else {
+        disk = std::make_unique<TmpfsMount>(1 << 20, c.fault == FolderFault::ReadOnlyDisk);
+        if (!disk->mounted())
+            GTEST_SKIP() << disk->why();
+        folder = disk->filePath(QStringLiteral("recovery"));
+        if (c.fault == FolderFault::ReadOnlyFolder) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            if (!disk->makeReadOnly())
+                GTEST_SKIP() << "remounting the tmpfs read-only was refused: " << std::strerror(errno);
+        }
+    }
+    DocFixture lecture;
+    LectureJournal journal(lecture.doc, folder);
+    ASSERT_TRUE(eventually([&] { return !journal.isOn(); }));
+    EXPECT_TRUE(journal.status().startsWith(QStringLiteral("Recovery off: "))) << journal.status().toStdString();
+    EXPECT_TRUE(journal.offReason().contains(QLatin1String(c.reason))) << journal.offReason().toStdString();
+}
+
+const FolderCase kFolderCases[] = {
+    {"a_file_in_the_way", FolderFault::FileInTheWay, "Not a directory"},
+    {"a_read_only_disk", FolderFault::ReadOnlyDisk, "Read-only file system"},
+    {"a_read_only_folder", FolderFault::ReadOnlyFolder, "Read-only file system"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnwritableFolder, testing::ValuesIn(kFolderCases),
+                         [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+
+// Journals hold whole lectures: no one but their owner reads them, also
+// where an earlier version left the folder open.
+TEST(JournalWriter, TheFolderAndItsFilesAreTheOwnersOnly)
+{
+    QTemporaryDir data;
+    const QString opened = data.filePath(QStringLiteral("old/recovery"));
+    ASSERT_TRUE(QDir().mkpath(opened));
+    ASSERT_EQ(::chmod(QFile::encodeName(opened).constData(), 0755), 0);
+    for (const QString& folder : {data.filePath(QStringLiteral("new/recovery")), opened}) {
+        SCOPED_TRACE(folder.toStdString());
+        DocFixture lecture;
+        LectureJournal journal(lecture.doc, folder);
+        stroke(lecture.doc, 0, 10);
+        journal.tick();
+        ASSERT_TRUE(journal.waitUntilWritten());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        EXPECT_FALSE(files.isEmpty());
+        for (const QString& name : files) {
+            ASSERT_EQ(::stat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << name.toStdString();
+        }
+    }
+}
+
+// A kill right after a save must not offer the saved work as unsaved: the
+// old journal is gone by the time the lecture counts as saved.
+TEST(JournalWriter, ASaveRetiresItsJournalBeforeTheLectureCountsAsSaved)
+{
+    JournalFixture f;
+    // A minute of sound: the worker still has the last of it when the save comes.
+    recordSound(f.doc(), 0, 600, 7);
+    stroke(f.doc(), 0, 10);
+    f.journal->tick();
+    const QString first = f.journal->filePath();
+    ASSERT_TRUE(eventually([&] { return QFileInfo::exists(first); }));
+    bool cleared = false;
+    bool firstStillThere = false;
+    f.lecture.host.onModified = [&](bool modified) {
+        if (modified)
+            return;
+        cleared = true;
+        firstStillThere = QFileInfo::exists(first);
+    };
+    ASSERT_TRUE(f.doc().onSaveDocument(f.folder.filePath(QStringLiteral("saved.lec")), nullptr));
+    f.lecture.host.onModified = nullptr;
+    ASSERT_TRUE(cleared);
+    EXPECT_FALSE(firstStillThere);
+    EXPECT_FALSE(findOrphanJournals(f.folder.path()).contains(first));
 }
 
 // The store is the interface thread's: a journal called from another thread
