@@ -5,6 +5,7 @@
 
 #include "tests/cli/clirun.h"
 #include "tests/model/lecturebytes.h"
+#include "tests/model/tmpfsmount.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -22,7 +23,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +31,7 @@ namespace {
 using mirvane::test::CliRun;
 using mirvane::test::cli;
 using mirvane::test::LectureBytes;
+using mirvane::test::TmpfsMount;
 
 constexpr int EVENTKIND_PEN = 1;
 constexpr int EVENTKIND_ENDMARK = 12;
@@ -152,56 +153,20 @@ protected:
         ASSERT_TRUE(QDir().mkpath(tested));
     }
 
-    void TearDown() override
-    {
-        if (mounted)
-            ::umount2(QFile::encodeName(tested).constData(), MNT_DETACH);
-    }
-
-    // A small disk of its own, so that filling it harms nothing else.
-    bool mountSmallDisk(std::string* why)
-    {
-        if (::mount("tmpfs", QFile::encodeName(tested).constData(), "tmpfs", 0, "size=16m") != 0) {
-            *why = std::string("mounting a tmpfs was refused: ") + std::strerror(errno);
-            return false;
-        }
-        mounted = true;
-        return QDir().mkpath(tested + QStringLiteral("/images"));
-    }
-
-    // Fills the disk with one file, then gives back `freeBytes` of it.
-    void fill(long freeBytes)
-    {
-        const QByteArray name = QFile::encodeName(tested + QStringLiteral("/filler"));
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(fd, 0);
-        const std::vector<char> block(64 * 1024, 'f');
-        off_t size = 0;
-        for (;;) {
-            const ssize_t n = ::write(fd, block.data(), block.size());
-            if (n <= 0)
-                break;
-            size += n;
-        }
-        ASSERT_EQ(errno, ENOSPC);
-        ASSERT_EQ(::ftruncate(fd, size > freeBytes ? size - freeBytes : 0), 0);
-        ::close(fd);
-    }
-
-    void unfill() { QFile::remove(tested + QStringLiteral("/filler")); }
-
     QTemporaryDir home;
     QString lecture;
     QString tested;
     QString other;
-    bool mounted = false;
 };
 
 TEST_F(OutputFilesTest, OnAFullDiskEveryOutputFailsWithItsNameAndTheOlderFileStays)
 {
-    std::string why;
-    if (!mountSmallDisk(&why))
-        GTEST_SKIP() << why;
+    // A small disk of its own, so that filling it harms nothing else.
+    TmpfsMount disk(16 << 20);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
+    tested = disk.path();
+    ASSERT_TRUE(QDir().mkpath(tested + QStringLiteral("/images")));
     // No room at all, and room for a few pages only: the write fails at its
     // first byte or in its middle.
     for (const long freeBytes : {0L, 12L * 1024}) {
@@ -209,9 +174,9 @@ TEST_F(OutputFilesTest, OnAFullDiskEveryOutputFailsWithItsNameAndTheOlderFileSta
             SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(freeBytes) + " bytes free");
             for (const QString& t : c.targets)
                 writeAll(tested + QLatin1Char('/') + t, "older " + t.toUtf8());
-            fill(freeBytes);
+            ASSERT_TRUE(disk.fill(freeBytes));
             const CliRun r = cli(expand(c.args, tested, other, lecture));
-            unfill();
+            ASSERT_TRUE(disk.unfill());
             EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
             const QString first = tested + QLatin1Char('/') + c.targets.front();
             const QByteArray message = QStringLiteral("Could not %1 %2: No space left on device")

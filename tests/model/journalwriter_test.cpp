@@ -171,13 +171,7 @@ TEST(JournalWriter, AJournalThatFilledTheDiskStartsAgainWholeOnceThereIsRoom)
     ASSERT_TRUE(journal.waitUntilWritten());
 
     // Something else takes the rest of the disk.
-    const QByteArray fillerName = QFile::encodeName(disk.filePath(QStringLiteral("filler")));
-    const int filler = ::open(fillerName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(filler, 0);
-    const std::vector<char> block(1 << 16, 'x');
-    while (::write(filler, block.data(), block.size()) > 0) {
-    }
-    ::close(filler);
+    ASSERT_TRUE(disk.fill());
     recordSound(lecture.doc, 0, 30, 4);
     stroke(lecture.doc, 0, 20);
     journal.tick();
@@ -185,7 +179,7 @@ TEST(JournalWriter, AJournalThatFilledTheDiskStartsAgainWholeOnceThereIsRoom)
     EXPECT_TRUE(journal.status().contains(QStringLiteral("No space left on device"))) << journal.status().toStdString();
 
     // Room again; the lecture went on meanwhile.
-    ASSERT_EQ(::unlink(fillerName.constData()), 0);
+    ASSERT_TRUE(disk.unfill());
     recordSound(lecture.doc, 0, 20, 5);
     stroke(lecture.doc, 0, 30);
     ASSERT_TRUE(eventually([&] {

@@ -12,7 +12,11 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace mirvane::test {
 
@@ -39,6 +43,26 @@ public:
     const std::string& why() const { return why_; }
     QString path() const { return dir_.path(); }
     QString filePath(const QString& name) const { return dir_.filePath(name); }
+    // Something else takes the disk: one file fills it, then gives back
+    // `freeBytes`, so a write fails at its first byte or in its middle.
+    bool fill(long freeBytes = 0)
+    {
+        const QByteArray name = QFile::encodeName(fillerPath());
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const std::vector<char> block(64 * 1024, 'f');
+        off_t size = 0;
+        ssize_t n = 0;
+        while ((n = ::write(fd, block.data(), block.size())) > 0)
+            size += n;
+        const bool full = n < 0 && errno == ENOSPC;
+        const bool gaveBack = ::ftruncate(fd, size > freeBytes ? size - freeBytes : 0) == 0;
+        ::close(fd);
+        return full && gaveBack;
+    }
+    bool unfill() { return QFile::remove(fillerPath()); }
+
     // Read-only from here on, keeping what it holds.
     bool makeReadOnly()
     {
@@ -48,6 +72,8 @@ public:
     }
 
 private:
+    QString fillerPath() const { return dir_.filePath(QStringLiteral(".filler")); }
+
     QTemporaryDir dir_;
     bool mounted_ = false;
     std::string why_;
