@@ -28,6 +28,22 @@ QLabel* makePane(QWidget* parent, const char* name, const char* text)
 
 const QString NO_MICROPHONE = QStringLiteral("No microphone");
 const QString MICROPHONE_SILENT = QStringLiteral("Microphone silent");
+const QString MICROPHONE_LOST = QStringLiteral("Microphone lost");
+const QString SPEAKER_LOST = QStringLiteral("Speaker lost");
+
+QString warningText(InputLevel::Show show)
+{
+    switch (show) {
+    case InputLevel::Show::Silent:
+        return MICROPHONE_SILENT;
+    case InputLevel::Show::MicrophoneLost:
+        return MICROPHONE_LOST;
+    case InputLevel::Show::SpeakerLost:
+        return SPEAKER_LOST;
+    default:
+        return NO_MICROPHONE;
+    }
+}
 
 bool isLockKey(int key)
 {
@@ -83,10 +99,13 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     microphoneWarning_->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
     for (QWidget* page : {microphoneBlank_, static_cast<QWidget*>(levelMeter_), static_cast<QWidget*>(microphoneWarning_)})
         microphonePane_->addWidget(page);
-    // Wide enough for the longer warning, so that nothing moves when it shows.
+    // Wide enough for the longest warning, so that nothing moves when it shows.
     QFont bold = font();
     bold.setBold(true);
-    microphonePane_->setFixedWidth(std::max(QFontMetrics(bold).horizontalAdvance(MICROPHONE_SILENT) + 8, 90));
+    int widest = 90;
+    for (const QString& warning : {NO_MICROPHONE, MICROPHONE_SILENT, MICROPHONE_LOST, SPEAKER_LOST})
+        widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(warning) + 8);
+    microphonePane_->setFixedWidth(widest);
     microphonePane_->setCurrentWidget(microphoneBlank_);
     // Beside the microphone: both say that the work may not be kept.
     recoveryPane_->setStyleSheet(microphoneWarning_->styleSheet());
@@ -174,8 +193,9 @@ void MainStatusBar::showMicrophonePane()
         break;
     case InputLevel::Show::NoMicrophone:
     case InputLevel::Show::Silent:
-        microphoneWarning_->setText(inputLevel_.show() == InputLevel::Show::Silent ? MICROPHONE_SILENT
-                                                                                   : NO_MICROPHONE);
+    case InputLevel::Show::MicrophoneLost:
+    case InputLevel::Show::SpeakerLost:
+        microphoneWarning_->setText(warningText(inputLevel_.show()));
         microphonePane_->setCurrentWidget(microphoneWarning_);
         break;
     }

@@ -175,6 +175,9 @@ void AudioManager::setState(int newState, int startChunk)
 {
     if (newState != AUDIOSTATE_STOP && newState != AUDIOSTATE_PLAY && newState != AUDIOSTATE_RECORD)
         return;
+    // The stop of a lost device keeps the news of it; R, P and S after that end it.
+    if (newState != AUDIOSTATE_STOP || state == AUDIOSTATE_STOP)
+        lostDevice_ = LostDevice::None;
     if (newState != AUDIOSTATE_STOP && state != AUDIOSTATE_STOP)
         setState(AUDIOSTATE_STOP, 0);
     if (state == AUDIOSTATE_STOP) {
@@ -269,13 +272,18 @@ void AudioManager::serviceBuffers()
         // the whole ring delivered twice beyond the length read here.
         allocateAhead(SPARE_CHUNKS + WAVE_BUFFER_COUNT);
         recorder->requeueDone();
+        if (recorder->wasLost())
+            lostDevice_ = LostDevice::Microphone;
         // And a whole ring beyond the length as it is now before the next tick.
         allocateAhead(SPARE_CHUNKS);
         return;
     }
     allocateAhead(SPARE_CHUNKS);
-    if (state == AUDIOSTATE_PLAY)
+    if (state == AUDIOSTATE_PLAY) {
         player->refillDone();
+        if (player->wasLost())
+            lostDevice_ = LostDevice::Speaker;
+    }
 }
 
 // Interface thread. Refused while recording: the device thread writes tags.

@@ -24,6 +24,8 @@ class WaveRecorder;
 
 class AudioManager : public SampleProcessor, public SampleProvider {
 public:
+    enum class LostDevice { None, Microphone, Speaker };
+
     // Uses the process's wave backend (see wavebackend.h).
     explicit AudioManager(int capacity);
     AudioManager(int capacity, WaveBackend& backend);
@@ -60,6 +62,11 @@ public:
     std::int16_t chunkBoardTag(int slot) const { return chunkBoardTags[slot]; }
     const std::int16_t* slotSamples(int slot) const { return chunks[slot]; }
     const std::int16_t* silence() const { return silenceChunk; }
+    // The device that serviceBuffers found gone while it ran (its stream
+    // broke or it went quiet): the state still says recording or playing
+    // until the transport is stopped. Kept after that stop, for whoever tells
+    // the lecturer, until the next start or a stop asked while nothing runs.
+    LostDevice lostDevice() const { return lostDevice_; }
     WavePlayer& wavePlayer() { return *player; }
     WaveRecorder& waveRecorder() { return *recorder; }
 
@@ -90,6 +97,7 @@ private:
     std::unique_ptr<std::int16_t[]> chunkBoardTags;
     std::unique_ptr<std::int16_t[]> scratchTags;
     int currentBoard = 0;
+    LostDevice lostDevice_ = LostDevice::None;
     std::unique_ptr<WavePlayer> player;
     std::unique_ptr<WaveRecorder> recorder;
     std::int16_t silenceChunk[CHUNK_SAMPLES] = {};

@@ -74,6 +74,12 @@ void InputLevel::update(AudioManager& audio)
         }
     }
 
+    if (audio.lostDevice() != AudioManager::LostDevice::None) {
+        clearRecording();
+        show_ = audio.lostDevice() == AudioManager::LostDevice::Microphone ? Show::MicrophoneLost
+                                                                           : Show::SpeakerLost;
+        return;
+    }
     if (audio.getState() != AUDIOSTATE_RECORD || !recorder.isActive()) {
         clearRecording();
         show_ = noMicrophone_ ? Show::NoMicrophone : Show::Nothing;

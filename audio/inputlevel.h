@@ -2,8 +2,9 @@
 
 // What the lecturer is told about the microphone, worked out once per
 // heartbeat tick from the store: the peak of the chunks recorded since the
-// previous tick, a warning after 3 s of digital silence, and a warning that
-// stays after a recording whose input did not open.
+// previous tick, a warning after 3 s of digital silence, a warning that
+// stays after a recording whose input did not open, and one that stays after
+// a recording or playback whose device went away while it ran.
 //
 // Threads: interface thread only. It reads only chunks below the store's
 // recorded length, which the device thread publishes with release once they
@@ -22,6 +23,8 @@ public:
         Level,         // recording: peak() is the level
         NoMicrophone,  // the last recording's input did not open
         Silent,        // recording, but only zero samples for SILENT_CHUNKS chunks
+        MicrophoneLost,  // the input went away while recording (AudioManager::lostDevice)
+        SpeakerLost,     // the output went away while playing
     };
 
     // 3 s of chunks whose samples are all zero: no real microphone, however

@@ -119,6 +119,14 @@ int noteMissing(PortAudioSession& session, int result)
     return result;
 }
 
+// Interface thread. A started stream that is no longer active has stopped
+// on its own: the host's thread ended on an error (the device went away, the
+// sound server behind ALSA's plugin died) and nothing will move on it again.
+bool stoppedOnItsOwn(void* stream, bool running)
+{
+    return stream && running && Pa_IsStreamActive(asStream(stream)) != 1;
+}
+
 bool isPcm16(const WaveFormat& format)
 {
     return format.formatTag == 1 && format.bitsPerSample == 16 && format.channels > 0
@@ -274,6 +282,11 @@ void PortAudioWaveOutDevice::close()
     queue.returnAll();
 }
 
+bool PortAudioWaveOutDevice::failed()
+{
+    return stoppedOnItsOwn(stream, running);
+}
+
 void PortAudioWaveOutDevice::markHeard()
 {
     // Relaxed: the anchor guards no data; the headers it marks were handed
@@ -383,6 +396,11 @@ void PortAudioWaveInDevice::close()
     running = false;
     callback = nullptr;
     instance = nullptr;
+}
+
+bool PortAudioWaveInDevice::failed()
+{
+    return stoppedOnItsOwn(stream, running);
 }
 
 void PortAudioWaveInDevice::captureFrames(const void* in, unsigned long frames)

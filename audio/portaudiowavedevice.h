@@ -31,6 +31,7 @@ public:
     void close() override;
     // Interface thread: the done bits of what the clock says has been heard.
     void markHeard() override;
+    bool failed() override;
 
     // PortAudio's thread: all the stream callback does. ahead is how long
     // until the first frame of out is heard, negative when the host cannot say.
@@ -65,6 +66,7 @@ public:
     void stop() override;
     void unprepare(WaveHeader& header) override;
     void close() override;
+    bool failed() override;
 
     // PortAudio's thread: all the stream callback does.
     void captureFrames(const void* in, unsigned long frames);

@@ -125,6 +125,16 @@ int ensureConnected(std::unique_ptr<PulseConnection>& connection)
     return connection ? WAVE_OK : WAVE_ERR_NO_DEVICE;
 }
 
+// Interface thread: the server went away (killed, or its socket closed), or
+// it failed or killed the stream (its device removed, the stream moved to none).
+bool streamBroken(PulseConnection* connection, pa_stream* stream)
+{
+    if (!connection)
+        return false;
+    PulseLock lock(*connection);
+    return !connection->alive() || (stream && !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)));
+}
+
 class PulseWaveBackend : public WaveBackend {
 public:
     std::unique_ptr<WaveOutDevice> createOutput() override { return std::make_unique<PulseWaveOutDevice>(); }
@@ -256,6 +266,11 @@ void PulseWaveOutDevice::close()
     reset();
     connection.reset();
     rate = 0;
+}
+
+bool PulseWaveOutDevice::failed()
+{
+    return streamBroken(connection.get(), stream);
 }
 
 // Loop thread, lock held.
@@ -440,6 +455,11 @@ void PulseWaveInDevice::close()
     connection.reset();
     callback = nullptr;
     instance = nullptr;
+}
+
+bool PulseWaveInDevice::failed()
+{
+    return streamBroken(connection.get(), stream);
 }
 
 // Loop thread, lock held. Only bytes move here.

@@ -29,6 +29,7 @@ public:
     void reset() override;
     void unprepare(WaveHeader& header) override;
     void close() override;
+    bool failed() override;
 
     // Loop thread: the stream wants bytes, or the clock may have passed the
     // end of a buffer.
@@ -69,6 +70,7 @@ public:
     void stop() override;
     void unprepare(WaveHeader& header) override;
     void close() override;
+    bool failed() override;
 
     // Loop thread: recorded bytes are waiting.
     void take();

@@ -74,6 +74,10 @@ public:
         queue.clear();
     }
 
+    // Relaxed: the flag guards no data; the queue's lock orders the rest.
+    bool failed() override { return broken.load(std::memory_order_relaxed); }
+    void breakStream() { broken.store(true, std::memory_order_relaxed); }
+
     // Test or clock thread.
     int complete(int count)
     {
@@ -86,8 +90,8 @@ public:
     bool completeAt(int position)
     {
         std::lock_guard lock(mutex);
-        if (backend.vanished.load(std::memory_order_relaxed) || position < 0
-            || position >= static_cast<int>(queue.size()))
+        if (backend.vanished.load(std::memory_order_relaxed) || broken.load(std::memory_order_relaxed)
+            || position < 0 || position >= static_cast<int>(queue.size()))
             return false;
         // Release: the player acquires the bit before it overwrites the data.
         queue[position]->flags.fetch_or(WAVEHDR_DONE, std::memory_order_release);
@@ -105,6 +109,7 @@ private:
     SimulatedWaveBackend& backend;
     mutable std::mutex mutex;
     std::deque<WaveHeader*> queue;
+    std::atomic<bool> broken{false};
 };
 
 // Fills and resets run on the device's own thread, started by a successful
@@ -189,6 +194,10 @@ public:
         halt();
     }
 
+    // Relaxed: the flag guards no data; the device's lock orders the rest.
+    bool failed() override { return broken.load(std::memory_order_relaxed); }
+    void breakStream() { broken.store(true, std::memory_order_relaxed); }
+
     // Any thread but the device's.
     void post(const std::shared_ptr<InputJob>& job)
     {
@@ -256,6 +265,7 @@ private:
                 std::unique_lock lock(mutex);
                 const auto ready = [&] {
                     return running && !backend.vanished.load(std::memory_order_relaxed)
+                        && !broken.load(std::memory_order_relaxed)
                         && static_cast<int>(queue.size()) > job.queuePosition;
                 };
                 if (job.waitForBuffers)
@@ -340,6 +350,7 @@ private:
     std::deque<std::shared_ptr<InputJob>> jobs;
     bool running = false;
     bool quitting = false;
+    std::atomic<bool> broken{false};
     std::thread worker;
 };
 
@@ -418,6 +429,28 @@ void SimulatedWaveBackend::reappear()
 bool SimulatedWaveBackend::isVanished() const
 {
     return vanished.load(std::memory_order_relaxed);
+}
+
+void SimulatedWaveBackend::failStreams()
+{
+    std::lock_guard lock(mutex);
+    for (SimulatedWaveOutDevice* out : outputs)
+        out->breakStream();
+    for (SimulatedWaveInDevice* in : inputs)
+        in->breakStream();
+}
+
+std::int64_t SimulatedWaveBackend::nowMilliseconds() const
+{
+    if (runMode == Mode::Realtime)
+        return WaveBackend::nowMilliseconds();
+    // Relaxed: a reading of the time only.
+    return drivenClock.load(std::memory_order_relaxed);
+}
+
+void SimulatedWaveBackend::advanceClock(std::int64_t milliseconds)
+{
+    drivenClock.fetch_add(milliseconds, std::memory_order_relaxed);
 }
 
 std::vector<std::string> SimulatedWaveBackend::calls() const

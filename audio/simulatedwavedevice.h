@@ -69,6 +69,15 @@ public:
     void vanish();
     void reappear();
     bool isVanished() const;
+    // The streams of every device that exists now break, as when the sound
+    // server dies under them: they say failed(), and nothing completes or
+    // fills on them any more. Devices made afterwards work.
+    void failStreams();
+
+    // --- The clock the player and recorder tell a quiet device by. Driven,
+    // it stands still unless the test moves it; realtime, it is the steady clock.
+    std::int64_t nowMilliseconds() const override;
+    void advanceClock(std::int64_t milliseconds);
 
     // --- What the devices were asked. Calls read "out.open", "out.prepare",
     // "out.write", "out.reset", "out.unprepare", "out.close", "in.open",
@@ -160,6 +169,7 @@ private:
     bool resetReturnsSound = false;
     // Read by devices under their own lock, so it is not behind the mutex.
     std::atomic<bool> vanished{false};
+    std::atomic<std::int64_t> drivenClock{0};  // milliseconds; orders nothing else
     int counter = 0;
     std::vector<const WaveHeader*> writes;
     std::vector<std::vector<std::int16_t>> writtenSamples;

@@ -6,6 +6,7 @@
 #include "audio/pulsewavedevice.h"
 #include "audio/simulatedwavedevice.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -50,6 +51,12 @@ bool isUnset(const char* setting)
 }
 
 }  // namespace
+
+std::int64_t WaveBackend::nowMilliseconds() const
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 WaveBackend& waveBackendNamed(const char* setting)
 {

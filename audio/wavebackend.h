@@ -5,6 +5,7 @@
 
 #include "audio/wavedevice.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,10 @@ public:
     virtual ~WaveBackend() = default;
     virtual std::unique_ptr<WaveOutDevice> createOutput() = 0;
     virtual std::unique_ptr<WaveInDevice> createInput() = 0;
+    // Milliseconds since a fixed start, never going back: what the player and
+    // recorder tell a device that has gone quiet by (WAVE_STALL_MS). The
+    // steady clock, but for a device that keeps its own time.
+    virtual std::int64_t nowMilliseconds() const;
 };
 
 // The backend a value of MIRVANE_AUDIO names: "pulse" a PulseAudio server

@@ -28,6 +28,11 @@ bool isRetryableOpenError(int code);
 constexpr int WAVE_OPEN_ATTEMPTS = 14;
 constexpr int WAVE_OPEN_RETRY_MS = 250;
 
+// A device that has moved no buffer for this long while buffers are queued
+// is taken for gone: a microphone delivers a chunk every 0.1 s and a card
+// plays one, and a lecturer must not go on talking into a dead one.
+constexpr int WAVE_STALL_MS = 1000;
+
 // Messages an input device passes to its callback.
 constexpr unsigned WAVE_MSG_OPEN = 0x3BE;
 constexpr unsigned WAVE_MSG_CLOSE = 0x3BF;
@@ -86,6 +91,10 @@ public:
     // whose own thread cannot tell the moment a buffer is heard (its host
     // calls back in bursts) works it out here from the clock and sets them.
     virtual void markHeard() {}
+    // The stream has broken for good (the server went away, the device was
+    // removed): nothing queued will be played any more, and nothing is
+    // worth waiting for.
+    virtual bool failed() { return false; }
 };
 
 class WaveInDevice;
@@ -112,6 +121,9 @@ public:
     virtual void stop() = 0;
     virtual void unprepare(WaveHeader& header) = 0;
     virtual void close() = 0;
+    // The stream has broken for good: no buffer will be filled any more, and
+    // no callback is worth waiting for.
+    virtual bool failed() { return false; }
 };
 
 // Tests replace the pause between open attempts so that they never really wait.

@@ -28,6 +28,7 @@ int WavePlayer::start(int startChunk)
     if (active)
         stop();
     lastStartSerial_ = nextStartSerial();
+    lost = false;
     const WaveFormat format = describeFormat();
     nextChunk = startChunk;
     device = backend.createOutput();
@@ -39,6 +40,8 @@ int WavePlayer::start(int startChunk)
     for (int i = 0; i < bufferCount; ++i)
         send(buffers[i]);
     active = true;
+    progressChunk = nextChunk;
+    progressAt = backend.nowMilliseconds();
     return WAVE_OK;
 }
 
@@ -63,6 +66,25 @@ void WavePlayer::refillDone()
         if (b.header.flags.load(std::memory_order_acquire) & WAVEHDR_DONE)
             send(b);
     }
+    if (active && deviceGone()) {
+        stop();
+        lost = true;
+    }
+}
+
+bool WavePlayer::deviceGone()
+{
+    if (device->failed())
+        return true;
+    // Every buffer is queued while the player runs, so a position that
+    // stands still means that nothing is being heard.
+    const std::int64_t now = backend.nowMilliseconds();
+    if (nextChunk != progressChunk) {
+        progressChunk = nextChunk;
+        progressAt = now;
+        return false;
+    }
+    return now - progressAt >= WAVE_STALL_MS;
 }
 
 void WavePlayer::stop()

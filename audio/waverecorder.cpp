@@ -37,6 +37,7 @@ int WaveRecorder::startDevice(int startChunk)
 {
     if (active)
         stop();
+    lost = false;
     const WaveFormat format = describeFormat();
     // Relaxed is enough for both: the device thread that reads them is started
     // (or woken) by the device's own synchronisation further down.
@@ -61,12 +62,21 @@ int WaveRecorder::startDevice(int startChunk)
         return started;
     }
     active = true;
+    progressChunk = startChunk;
+    progressAt = backend.nowMilliseconds();
     return WAVE_OK;
 }
 
 // Interface thread.
 void WaveRecorder::requeueDone()
 {
+    if (active && deviceGone()) {
+        // No acknowledgement will come: nothing will be delivered any more.
+        stopRequest.store(STOP_REQUESTED, std::memory_order_release);
+        shutDown();
+        lost = true;
+        return;
+    }
     for (int i = 0; i < bufferCount && device; ++i) {
         WaveInBuffer& b = buffers[i];
         // Acquire on both: pairs with the device's release of the done bit and
@@ -93,8 +103,14 @@ void WaveRecorder::stop()
     stopRequest.store(STOP_REQUESTED, std::memory_order_release);
     const auto deadline = std::chrono::steady_clock::now() + stopTimeout;
     while (stopRequest.load(std::memory_order_acquire) != STOP_ACKNOWLEDGED
-           && std::chrono::steady_clock::now() < deadline)
+           && std::chrono::steady_clock::now() < deadline && !deviceGone())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    shutDown();
+}
+
+// Interface thread, the stop requested.
+void WaveRecorder::shutDown()
+{
     // Without an acknowledgement no buffer completes any more (the ring ran
     // dry or the device went away). The request stays raised, so nothing the
     // reset returns is delivered, and close() waits out a callback still
@@ -105,6 +121,21 @@ void WaveRecorder::stop()
     active = false;
     // Relaxed: the device is closed, no callback can read it any more.
     stopRequest.store(STOP_NONE, std::memory_order_relaxed);
+}
+
+// Interface thread.
+bool WaveRecorder::deviceGone()
+{
+    if (device->failed())
+        return true;
+    const std::int64_t now = backend.nowMilliseconds();
+    const int chunk = getNextChunk();
+    if (chunk != progressChunk) {
+        progressChunk = chunk;
+        progressAt = now;
+        return false;
+    }
+    return now - progressAt >= WAVE_STALL_MS;
 }
 
 void WaveRecorder::closeDevice()

@@ -40,9 +40,13 @@ public:
     // start result; on any failure the device is closed again.
     int start(int startChunk);
     // Gives every buffer the callback has handed over back to the device.
+    // A device whose stream broke, or that has delivered nothing for
+    // WAVE_STALL_MS, is closed instead: the recording ends there, what came
+    // before is the processor's, and wasLost() says so.
     void requeueDone();
     // Stops delivery by handshake with the callback, then closes the device.
-    // Nothing reaches the processor once it returns.
+    // Nothing reaches the processor once it returns. A device that is gone
+    // (as above) is not waited for.
     void stop();
 
     static void waveInCallback(WaveInDevice* device, unsigned message, void* instance,
@@ -50,6 +54,8 @@ public:
 
     StartRecord lastStart() const { return lastStart_; }
     int lastStartResult() const { return lastStart_.result; }
+    // requeueDone gave up the device of the latest start.
+    bool wasLost() const { return lost; }
     int getNextChunk() const { return nextChunk.load(std::memory_order_relaxed); }
     bool isActive() const { return active; }
     int getStopRequest() const { return stopRequest.load(std::memory_order_acquire); }
@@ -73,6 +79,10 @@ private:
 
     int startDevice(int startChunk);
     void deliver(WaveInBuffer& buffer);
+    // The device's stream broke, or nothing came for WAVE_STALL_MS.
+    bool deviceGone();
+    // With the stop requested: the device closed, delivering nothing more.
+    void shutDown();
     void closeDevice();
 
     std::unique_ptr<WaveInDevice> device;
@@ -86,6 +96,11 @@ private:
     std::atomic<int> nextChunk{0};
     WaveBackend& backend;
     StartRecord lastStart_;  // interface thread only
+    // Interface thread only: the position when it was last seen to move, and
+    // when that was on the backend's clock.
+    int progressChunk = 0;
+    std::int64_t progressAt = 0;
+    bool lost = false;
     SleepFunction sleepFor = sleepMilliseconds;
     std::chrono::milliseconds stopTimeout{1000};
 };

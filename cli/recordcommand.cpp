@@ -101,6 +101,10 @@ int runRecord(const QStringList& args)
             printError(QStringLiteral("Microphone silent: the input has delivered nothing but zeros for %1 s")
                            .arg(InputLevel::SILENT_CHUNKS / 10));
         }
+        if (level.show() == InputLevel::Show::MicrophoneLost) {
+            printError(QStringLiteral("Microphone lost: the input went away; the recording so far is kept"));
+            return false;
+        }
         return std::chrono::steady_clock::now() < end;
     });
     audio.setState(AUDIOSTATE_STOP, 0);

@@ -42,8 +42,10 @@ void CScribbleView::tick(int code)
     if (code != HEARTBEAT_TICK_CODE)
         return;
     doc_.audio->serviceBuffers();
-    // A device that did not open, or stopped on its own, leaves the transport
-    // claiming a recording or playback nobody gets: it stops, and says so.
+    // A device that did not open, stopped on its own, or was given up by the
+    // service above (its stream broke, or it went quiet for a second) leaves
+    // the transport claiming a recording or playback nobody gets: it stops,
+    // and says so.
     if (!devicesMatchTransport())
         handleKey(KEY_S);
     refreshPreview();

@@ -214,9 +214,12 @@ private slots:
     void indicatorsFollowTheLockState();
     void microphonePaneShowsTheLevelAndTheWarnings();
     void microphonePaneEmptiesOnceTheHeartbeatStops();
+    void microphonePaneSaysWhichDeviceWasLost_data();
+    void microphonePaneSaysWhichDeviceWasLost();
     void programShowsTheLevelWhileRecordingAndNothingWhenStopped();
     void programWarnsOfASilentMicrophoneAfterThreeSeconds();
     void programWarnsOfAMissingMicrophoneWithoutAMessageBox();
+    void programStopsAndSaysSoWhenTheSoundServerDies();
 };
 
 void StatusBarTest::startsWithTheInitialStatusText()
@@ -584,6 +587,107 @@ void StatusBarTest::programWarnsOfAMissingMicrophoneWithoutAMessageBox()
     QCOMPARE(p.shown(), QStringLiteral("No microphone"));
     p.key(Qt::Key_P);
     QTRY_COMPARE_WITH_TIMEOUT(p.shown(), QString(), 2000);
+    p.key(Qt::Key_S);
+    QVERIFY(p.prompts.messages.isEmpty());
+}
+
+void StatusBarTest::microphonePaneSaysWhichDeviceWasLost_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("stalls");  // else the stream breaks
+    QTest::addColumn<int>("then");     // what the lecturer does next: R, P or S
+    QTest::addColumn<QString>("lost");
+    const QString microphone = QStringLiteral("Microphone lost");
+    const QString speaker = QStringLiteral("Speaker lost");
+    QTest::newRow("microphone's stream breaks, then S") << mirvane::AUDIOSTATE_RECORD << false << int('S') << microphone;
+    QTest::newRow("microphone stalls, then R") << mirvane::AUDIOSTATE_RECORD << true << int('R') << microphone;
+    QTest::newRow("speaker's stream breaks, then P") << mirvane::AUDIOSTATE_PLAY << false << int('P') << speaker;
+    QTest::newRow("speaker stalls, then R") << mirvane::AUDIOSTATE_PLAY << true << int('R') << speaker;
+}
+
+// The warning comes with the tick that found the device gone, stays over the
+// transport's stop and the ticks after it, and goes with the next R, P or S.
+void StatusBarTest::microphonePaneSaysWhichDeviceWasLost()
+{
+    QFETCH(int, state);
+    QFETCH(bool, stalls);
+    QFETCH(int, then);
+    QFETCH(QString, lost);
+    Frame f;
+    QVERIFY(f.show());
+    DrivenStore d;
+    QStackedWidget* pane = f.microphonePane();
+    const std::vector<std::int16_t> sound = chunkPeakingAt(5000);
+    for (int i = 0; i < 5; ++i)
+        d.store.processChunk(sound.data(), i);
+    d.store.setState(state, state == mirvane::AUDIOSTATE_RECORD ? 5 : 0);
+    if (state == mirvane::AUDIOSTATE_RECORD)
+        d.fill(2, sound);
+    else
+        d.backend.completeOutput(2);
+    d.tick(*f.bar);
+
+    if (stalls)
+        d.backend.advanceClock(mirvane::WAVE_STALL_MS);
+    else
+        d.backend.failStreams();
+    d.tick(*f.bar);
+    QCOMPARE(shownBy(pane), lost);
+    const QLabel* warning = qobject_cast<const QLabel*>(pane->currentWidget());
+    QVERIFY(warning->fontMetrics().horizontalAdvance(warning->text()) <= pane->width());
+    // The transport's own stop, as the view's tick runs it.
+    d.store.setState(mirvane::AUDIOSTATE_STOP, 0);
+    d.tick(*f.bar);
+    d.tick(*f.bar);
+    QCOMPARE(shownBy(pane), lost);
+
+    if (then == 'S')
+        d.store.setState(mirvane::AUDIOSTATE_STOP, 0);
+    else if (then == 'R')
+        d.store.setState(mirvane::AUDIOSTATE_RECORD, d.store.boardChunkCount());
+    else
+        d.store.setState(mirvane::AUDIOSTATE_PLAY, 0);
+    d.tick(*f.bar);
+    QVERIFY2(shownBy(pane) != lost, qPrintable(shownBy(pane)));
+    QCOMPARE(shownBy(pane), then == 'R' ? QStringLiteral("meter -60") : QString());
+    d.store.setState(mirvane::AUDIOSTATE_STOP, 0);
+}
+
+// The sound server dies under a recording and then under playback: the
+// heartbeat stops the transport, the status line says "stopped", the pane
+// says which device went, and the recording so far is kept.
+void StatusBarTest::programStopsAndSaysSoWhenTheSoundServerDies()
+{
+    // Made first, so that it outlives the lecture's devices.
+    mirvane::SimulatedWaveBackend backend(mirvane::SimulatedWaveBackend::Mode::Realtime);
+    Program p;
+    QVERIFY(p.start());
+    p.replaceLecture(backend);
+    const mirvane::CScribbleDoc& doc = p.board().lecture().doc();
+    p.key(Qt::Key_R);
+    // A second, so that playing it back below lasts past the loss.
+    QTRY_VERIFY_WITH_TIMEOUT(doc.audio->boardChunkCount() >= 10, 5000);
+    backend.failStreams();
+    QTRY_COMPARE_WITH_TIMEOUT(p.shown(), QStringLiteral("Microphone lost"), 2000);
+    QCOMPARE(doc.transportState, mirvane::DOCSTATE_STOP);
+    const int kept = doc.audio->boardChunkCount();
+    QVERIFY(kept >= 10);
+    const QString length = QStringLiteral("%1.%2").arg(kept / 10).arg(kept % 10);
+    QTRY_COMPARE_WITH_TIMEOUT(p.main().findChild<MainStatusBar*>()->statusText(),
+                              QStringLiteral("%1/%1 stopped (pen, black)").arg(length), 2000);
+    QTest::qWait(300);
+    QCOMPARE(p.shown(), QStringLiteral("Microphone lost"));
+    p.key(Qt::Key_S);
+    QTRY_COMPARE_WITH_TIMEOUT(p.shown(), QString(), 2000);
+
+    p.key(Qt::Key_P);
+    QCOMPARE(doc.transportState, mirvane::DOCSTATE_PLAY);
+    backend.failStreams();
+    QTRY_COMPARE_WITH_TIMEOUT(p.shown(), QStringLiteral("Speaker lost"), 2000);
+    QCOMPARE(doc.transportState, mirvane::DOCSTATE_STOP);
+    QVERIFY(p.main().findChild<MainStatusBar*>()->statusText().contains(QStringLiteral(" stopped ")));
+    p.key(Qt::Key_R);
+    QTRY_VERIFY_WITH_TIMEOUT(p.shown() != QStringLiteral("Speaker lost"), 2000);
     p.key(Qt::Key_S);
     QVERIFY(p.prompts.messages.isEmpty());
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -625,6 +626,119 @@ TEST(VanishedDeviceTest, PlaybackStandsStillAndStopsAndNothingReopens)
     EXPECT_EQ(store.getPosition(), 7);
     EXPECT_EQ(store.getState(), AUDIOSTATE_RECORD);
 }
+
+struct LostDeviceCase {
+    const char* name;
+    int state;     // AUDIOSTATE_RECORD or AUDIOSTATE_PLAY
+    bool stalls;   // nothing moves for WAVE_STALL_MS; else the stream breaks
+};
+
+void PrintTo(const LostDeviceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr int LOST_BOARD_CHUNKS = 20;
+
+// A store with a board to play, or with the play head at its end to record,
+// running the device of the case, which has moved three chunks.
+struct RunningStore {
+    explicit RunningStore(const LostDeviceCase& c) : store(200, backend)
+    {
+        // The driven device acknowledges no stop: the test's last one must not wait.
+        store.waveRecorder().setStopTimeout(0ms);
+        for (int f = 0; f < LOST_BOARD_CHUNKS; ++f)
+            store.processChunk(chunkOfValue(static_cast<std::int16_t>(f)).data(), f);
+        store.setState(c.state, c.state == AUDIOSTATE_RECORD ? LOST_BOARD_CHUNKS : 0);
+        if (c.state == AUDIOSTATE_RECORD)
+            backend.fillInput(3);
+        else
+            backend.completeOutput(3);
+        store.serviceBuffers();
+    }
+    bool running() { return store.waveRecorder().isActive() || store.wavePlayer().isActive(); }
+    void kill(const LostDeviceCase& c)
+    {
+        if (c.stalls)
+            backend.advanceClock(WAVE_STALL_MS);
+        else
+            backend.failStreams();
+    }
+
+    SimulatedWaveBackend backend;
+    AudioManager store;
+};
+
+class LostDeviceTest : public testing::TestWithParam<LostDeviceCase> {};
+
+// The store gives the device up at its next service and keeps what came;
+// the state stays until the transport stops it, and the news of the loss
+// stays over that stop until the next one, or the next start.
+TEST_P(LostDeviceTest, TheNextServiceClosesItAndKeepsWhatCame)
+{
+    const LostDeviceCase& c = GetParam();
+    const AudioManager::LostDevice lost =
+        c.state == AUDIOSTATE_RECORD ? AudioManager::LostDevice::Microphone : AudioManager::LostDevice::Speaker;
+    RunningStore r(c);
+    AudioManager& store = r.store;
+    r.backend.advanceClock(WAVE_STALL_MS - 1);
+    store.serviceBuffers();
+    ASSERT_TRUE(r.running()) << "a device quiet for less than the limit is not gone";
+    EXPECT_EQ(store.lostDevice(), AudioManager::LostDevice::None);
+
+    r.kill(c);
+    store.serviceBuffers();
+    EXPECT_FALSE(r.running());
+    EXPECT_FALSE(r.backend.hasInput() || r.backend.hasOutput()) << "the device was not closed";
+    EXPECT_EQ(store.lostDevice(), lost);
+    EXPECT_EQ(store.getState(), c.state);
+    EXPECT_EQ(store.boardChunkCount(), LOST_BOARD_CHUNKS + (c.state == AUDIOSTATE_RECORD ? 3 : 0));
+    for (int f = 0; f < LOST_BOARD_CHUNKS; ++f)
+        EXPECT_TRUE(holdsValue(store.getChunk(f), static_cast<std::int16_t>(f))) << "frame " << f;
+
+    store.setState(AUDIOSTATE_STOP, 0);
+    EXPECT_EQ(store.lostDevice(), lost) << "the transport's stop took the news away";
+    store.setState(AUDIOSTATE_STOP, 0);
+    EXPECT_EQ(store.lostDevice(), AudioManager::LostDevice::None);
+
+    // The next start has a working device again and hears of no loss.
+    store.setState(c.state, store.boardChunkCount());
+    EXPECT_TRUE(r.running());
+    EXPECT_EQ(store.lostDevice(), AudioManager::LostDevice::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, LostDeviceTest,
+    testing::Values(LostDeviceCase{"MicrophoneStreamBreaks", AUDIOSTATE_RECORD, false},
+                    LostDeviceCase{"MicrophoneStalls", AUDIOSTATE_RECORD, true},
+                    LostDeviceCase{"SpeakerStreamBreaks", AUDIOSTATE_PLAY, false},
+                    LostDeviceCase{"SpeakerStalls", AUDIOSTATE_PLAY, true}),
+    [](const testing::TestParamInfo<LostDeviceCase>& info) { return info.param.name; });
+
+// Only the recorder waits when it stops, for the callback's acknowledgement.
+class LostMicrophoneTest : public testing::TestWithParam<LostDeviceCase> {};
+
+// Stopping a microphone that is gone, before any service found it out, waits
+// for nothing: the next R or P starts at once.
+TEST_P(LostMicrophoneTest, StoppingItWaitsForNothing)
+{
+    const LostDeviceCase& c = GetParam();
+    RunningStore r(c);
+    r.store.waveRecorder().setStopTimeout(60s);  // a bound for a broken build, not a timing
+    r.kill(c);
+    const auto before = std::chrono::steady_clock::now();
+    r.store.setState(AUDIOSTATE_STOP, 0);
+    // A hang on the handshake, not a timing: the bound is 60 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 30s);
+    EXPECT_FALSE(r.running());
+    EXPECT_EQ(r.store.lostDevice(), AudioManager::LostDevice::None) << "the lecturer stopped it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, LostMicrophoneTest,
+    testing::Values(LostDeviceCase{"StreamBreaks", AUDIOSTATE_RECORD, false},
+                    LostDeviceCase{"Stalls", AUDIOSTATE_RECORD, true}),
+    [](const testing::TestParamInfo<LostDeviceCase>& info) { return info.param.name; });
 
 // Serviced every few chunks, as the tick does, the store always has more
 // buffers ready than the device thread can fill before the next tick, so the

@@ -171,6 +171,11 @@ TEST_P(DeadDeviceTest, TheNextTickStopsTheTransportAndTheStatusSaysSo)
     EXPECT_EQ(f.doc.audio->getState(), AUDIOSTATE_STOP);
     EXPECT_EQ(f.p(), c.head);
     EXPECT_EQ(f.first().host.status, c.status);
+
+    // The same key again starts a device of its own at once.
+    f.key(c.key);
+    EXPECT_EQ(f.doc.transportState, c.key == KEY_R ? DOCSTATE_RECORD : DOCSTATE_PLAY);
+    EXPECT_TRUE(f.doc.audio->waveRecorder().isActive() || f.doc.audio->wavePlayer().isActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,7 +194,36 @@ INSTANTIATE_TEST_SUITE_P(
                            f.doc.audio->serviceBuffers();
                            f.doc.audio->wavePlayer().stop();
                        },
-                       0, "0.0/2.0 stopped (pen, black)"}),
+                       0, "0.0/2.0 stopped (pen, black)"},
+        // The device goes away under a running transport: the sound server
+        // dies, or the microphone or card stops moving for a second.
+        DeadDeviceCase{"MicrophoneStreamBroke", KEY_R,
+                       [](ViewFixture& f) {
+                           f.backend.fillInput(3);
+                           f.backend.failStreams();
+                       },
+                       3, "0.3/0.3 stopped (pen, black)"},
+        DeadDeviceCase{"MicrophoneStalled", KEY_R,
+                       [](ViewFixture& f) {
+                           f.backend.fillInput(3);
+                           f.beat();
+                           f.backend.advanceClock(WAVE_STALL_MS);
+                       },
+                       3, "0.3/0.3 stopped (pen, black)"},
+        DeadDeviceCase{"SpeakerStreamBroke", KEY_P,
+                       [](ViewFixture& f) {
+                           f.backend.completeOutput(4);
+                           f.beat();
+                           f.backend.failStreams();
+                       },
+                       4, "0.4/2.0 stopped (pen, black)"},
+        DeadDeviceCase{"SpeakerStalled", KEY_P,
+                       [](ViewFixture& f) {
+                           f.backend.completeOutput(4);
+                           f.beat();
+                           f.backend.advanceClock(WAVE_STALL_MS);
+                       },
+                       4, "0.4/2.0 stopped (pen, black)"}),
     [](const testing::TestParamInfo<DeadDeviceCase>& info) { return info.param.name; });
 
 TEST(ViewTransport, RecordOnlyAtTheEndAndStopLeavesTheHeadAtTheRecordedLength)

@@ -344,6 +344,183 @@ TEST_P(SoundServerTest, PlaysEverySampleOfTheBoardInOrder)
 
 INSTANTIATE_TEST_SUITE_P(Backends, SoundServerTest, testing::ValuesIn(BACKENDS), caseName);
 
+// The microphone or the whole server goes away 2 s into a recording, or the
+// server 1.3 s into playback. Each test has a server of its own, since it
+// kills it.
+class LostDeviceTest : public testing::TestWithParam<BackendCase> {
+protected:
+    void SetUp() override
+    {
+        if (!server.start()) {
+            if (!test::SoundServer::available())
+                GTEST_SKIP() << "no sound server: " << server.why();
+            FAIL() << "the sound server did not start: " << server.why();
+        }
+        backend = GetParam().make();
+    }
+    void restartServer()
+    {
+        ASSERT_TRUE(server.start()) << "the second server did not start: " << server.why();
+    }
+    // Services the store as the tick does until the device has been given
+    // up; the milliseconds that took, or -1 if it never was.
+    long long msUntilGivenUp(AudioManager& store, Clock::time_point since)
+    {
+        const bool gone = serviceUntil(store, [&] {
+            return !store.waveRecorder().isActive() && !store.wavePlayer().isActive();
+        });
+        if (!gone)
+            return -1;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+    }
+
+    test::SoundServer server;
+    std::unique_ptr<WaveBackend> backend;
+};
+
+// How many samples into the feed the first stored one lies, counted from the
+// one being fed when the recording was asked for (the signal repeats every 3 s).
+int samplesLate(std::int16_t first, std::int64_t fedAtR)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(first)
+                                     - static_cast<std::uint16_t>(test::fedSample(fedAtR)));
+}
+
+bool gapless(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to)
+{
+    for (std::size_t i = from + 1; i < to; ++i)
+        if (static_cast<std::uint16_t>(samples[i] - samples[i - 1]) != 1u)
+            return false;
+    return true;
+}
+
+enum class Loss { ServerKilled, MicrophoneStalls };
+
+// Records 2 s, loses the microphone, and records again once it is back: the
+// loss is found within a second or so of the last sound, the 2 s are kept,
+// and the new recording begins with the sound of the moment of R, since R
+// waits for nothing of the dead device.
+void loseTheMicrophoneAndRecordAgain(AudioManager& store, test::SoundServer& server, Loss loss,
+                                     const std::function<void()>& restart, const BackendCase& c)
+{
+    std::this_thread::sleep_for(300ms);
+    store.setState(AUDIOSTATE_RECORD, 0);
+    ASSERT_TRUE(store.waveRecorder().isActive()) << "the default input did not open";
+    ASSERT_TRUE(serviceUntil(store, [&] { return store.boardChunkCount() >= 20; }));
+    const auto lostAt = Clock::now();
+    if (loss == Loss::ServerKilled)
+        server.kill();
+    else
+        server.setFeeding(false);
+    const bool gone = serviceUntil(store, [&] { return !store.waveRecorder().isActive(); });
+    const auto foundAt = Clock::now();
+    ASSERT_TRUE(gone) << "the recorder never found its microphone gone";
+    EXPECT_EQ(store.lostDevice(), AudioManager::LostDevice::Microphone);
+    EXPECT_EQ(store.getState(), AUDIOSTATE_RECORD) << "until the transport stops it";
+    const int kept = store.boardChunkCount();
+    std::printf("%s: the recorder gave up %lld ms after the microphone went; %d chunks kept\n", c.name,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(foundAt - lostAt).count()),
+                kept);
+    EXPECT_GE(kept, 20);
+    EXPECT_LE(kept, 20 + 12) << "more was kept than the microphone gave before it went";
+    const std::vector<std::int16_t> before = boardSound(store);
+    EXPECT_TRUE(gapless(before, 0, before.size())) << "the recording up to the loss has a gap";
+    // The view's tick stops the transport.
+    store.setState(AUDIOSTATE_STOP, 0);
+
+    if (loss == Loss::ServerKilled)
+        restart();
+    else
+        server.setFeeding(true);
+    std::this_thread::sleep_for(300ms);
+    const std::int64_t fedAtR = server.feedIndexNow();
+    const auto r = Clock::now();
+    store.setState(AUDIOSTATE_STOP, 0);  // R passes through Stop
+    store.setState(AUDIOSTATE_RECORD, kept);
+    const auto started = Clock::now();
+    ASSERT_TRUE(store.waveRecorder().isActive()) << "the input did not open again";
+    EXPECT_EQ(store.lostDevice(), AudioManager::LostDevice::None);
+    ASSERT_TRUE(serviceUntil(store, [&] { return store.boardChunkCount() >= kept + 10; }));
+    store.setState(AUDIOSTATE_STOP, 0);
+    const std::vector<std::int16_t> after = boardSound(store);
+    const std::size_t from = std::size_t(kept) * CHUNK_SAMPLES;
+    const int late = samplesLate(after[from], fedAtR);
+    std::printf("%s: R took %lld ms; the new recording begins %.1f ms of sound after R\n", c.name,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(started - r).count()),
+                late * 1000.0 / 22050);
+    EXPECT_LE(late, c.lostAfterRChunks * SLOW_BUILD_FACTOR * CHUNK_SAMPLES) << "samples lost after R";
+    EXPECT_GE(late, -CHUNK_SAMPLES) << "samples from before R";
+    EXPECT_TRUE(gapless(after, from, after.size())) << "the new recording has a gap";
+}
+
+TEST_P(LostDeviceTest, AKilledServerEndsTheRecordingAndTheNextRStartsAtOnce)
+{
+    AudioManager store(STORE_CAPACITY, *backend);
+    loseTheMicrophoneAndRecordAgain(store, server, Loss::ServerKilled, [&] { restartServer(); }, GetParam());
+}
+
+TEST_P(LostDeviceTest, AStalledMicrophoneEndsTheRecordingAndTheNextRStartsAtOnce)
+{
+    AudioManager store(STORE_CAPACITY, *backend);
+    struct Resume {
+        test::SoundServer& s;
+        ~Resume() { s.setFeeding(true); }
+    } resume{server};
+    loseTheMicrophoneAndRecordAgain(store, server, Loss::MicrophoneStalls, {}, GetParam());
+}
+
+// The card's server dies during playback: the player gives up, and P on a
+// new server plays on from where the position stood.
+TEST_P(LostDeviceTest, AKilledServerEndsPlaybackAndTheNextPPlaysAtOnce)
+{
+    constexpr int CHUNKS = 100;
+    AudioManager store(STORE_CAPACITY, *backend);
+    std::vector<std::int16_t> board(std::size_t(CHUNKS) * CHUNK_SAMPLES);
+    for (std::size_t n = 0; n < board.size(); ++n)
+        board[n] = boardSample(n);
+    for (int f = 0; f < CHUNKS; ++f)
+        store.processChunk(board.data() + std::size_t(f) * CHUNK_SAMPLES, f);
+    store.setState(AUDIOSTATE_PLAY, 0);
+    ASSERT_TRUE(store.wavePlayer().isActive()) << "the default output did not open";
+    ASSERT_TRUE(serviceUntil(store, [&] { return store.getPosition() >= 13; }));
+    const auto lostAt = Clock::now();
+    server.kill();
+    const long long found = msUntilGivenUp(store, lostAt);
+    ASSERT_GE(found, 0) << "the player never found its card gone";
+    EXPECT_EQ(store.lostDevice(), AudioManager::LostDevice::Speaker);
+    const int stoodAt = store.getPosition();
+    std::printf("%s: the player gave up %lld ms after the server died, at position %d\n", GetParam().name, found,
+                stoodAt);
+    EXPECT_GE(stoodAt, 13);
+    EXPECT_LT(stoodAt, 13 + 15) << "the position ran on without a card";
+    store.setState(AUDIOSTATE_STOP, 0);
+
+    restartServer();
+    const std::size_t drainedBefore = server.drained().samples.size();
+    const auto p = Clock::now();
+    store.setState(AUDIOSTATE_STOP, 0);  // P passes through Stop
+    store.setState(AUDIOSTATE_PLAY, stoodAt);
+    const auto started = Clock::now();
+    ASSERT_TRUE(store.wavePlayer().isActive()) << "the output did not open again";
+    EXPECT_EQ(store.lostDevice(), AudioManager::LostDevice::None);
+    ASSERT_TRUE(serviceUntil(store, [&] { return store.getPosition() >= stoodAt + 10; }));
+    store.setState(AUDIOSTATE_STOP, 0);
+    std::this_thread::sleep_for(300ms);
+    const test::SoundServer::Drained card = server.drained();
+    std::size_t start = drainedBefore;
+    while (start < card.samples.size() && card.samples[start] == 0)
+        ++start;
+    ASSERT_LT(start, card.samples.size()) << "nothing reached the new card";
+    const std::size_t first = std::size_t(stoodAt) * CHUNK_SAMPLES;
+    EXPECT_EQ(card.samples[start], board[first]) << "playback did not go on from the position";
+    std::printf("%s: P took %lld ms; the card heard its first sample %lld ms after P\n", GetParam().name,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(started - p).count()),
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(card.timeOf(start) - p).count()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, LostDeviceTest, testing::ValuesIn(BACKENDS), caseName);
+
 // The position against the card, for every chunk from settledFrom on.
 // Through ALSA's pulse plugin PortAudio's device can only go by the delay the
 // plugin reports, and for about 0.3 s after a start that comes out short:

@@ -318,13 +318,23 @@ Clock::time_point SoundServer::Drained::timeOf(std::size_t i) const
 
 void SoundServer::stop()
 {
+    halt(SIGTERM);
+}
+
+void SoundServer::kill()
+{
+    halt(SIGKILL);
+}
+
+void SoundServer::halt(int signal)
+{
     running.store(false);
     if (feeder.joinable())
         feeder.join();
     if (drainer.joinable())
         drainer.join();
     if (pid > 0) {
-        ::kill(pid, SIGTERM);
+        ::kill(pid, signal);
         int status = 0;
         ::waitpid(pid, &status, 0);
         pid = -1;

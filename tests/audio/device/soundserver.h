@@ -44,6 +44,9 @@ public:
     // drainer. False with why() telling the reason.
     bool start();
     void stop();
+    // The server dies as under kill -9, without a word to its clients; the
+    // feeder and drainer stop with it. start() brings up a new one.
+    void kill();
     const std::string& why() const { return reason; }
     // Whether this machine has the server at all; where it has, a failed
     // start is a fault to report, not a reason to skip.
@@ -71,6 +74,7 @@ public:
 
 private:
     bool fail(std::string message);
+    void halt(int signal);
     bool launch();
     void feed();
     void drain();
