@@ -68,6 +68,13 @@ constexpr unsigned long INPUT_FRAMES_PER_BUFFER = 2205;
 // Output buffers are marked heard from the clock, not when a callback runs,
 // but a short host buffer (10 ms) still keeps the clock's anchor fresh.
 constexpr unsigned long OUTPUT_FRAMES_PER_BUFFER = 220;
+// A starting stream takes in all its host will hold at once (ALSA's pulse
+// plugin 0.1 s and more, in callbacks microseconds apart, whatever latency
+// it reports), and what it finds missing it plays as silence in the middle
+// of the sound. So it starts only once this much is queued, which no host's
+// start takes in, and the rest of the ring follows while that plays; the
+// player's next look starts it with less.
+constexpr double START_SECONDS = 0.5;
 
 std::int64_t steadyNanoseconds()
 {
@@ -223,6 +230,7 @@ int PortAudioWaveOutDevice::open(const WaveFormat& format)
         return noteMissing(*session, described);
     bytesPerFrame = format.blockAlign;
     bytesPerSecond = format.avgBytesPerSec;
+    startBytes = static_cast<std::uint64_t>(START_SECONDS * bytesPerSecond);
     PaStream* opened = nullptr;
     const PaError error = Pa_OpenStream(&opened, nullptr, &params, format.samplesPerSec, OUTPUT_FRAMES_PER_BUFFER,
                                         paNoFlag, &outputCallback, this);
@@ -239,9 +247,10 @@ int PortAudioWaveOutDevice::open(const WaveFormat& format)
     queue.useDeviceClock();
     heardOrigin.store(NOT_YET, std::memory_order_relaxed);
     stream = opened;
-    // The stream starts with the first buffer written, so that the sound does
-    // not begin behind whatever silence the host played before it.
+    // The stream starts with the sound written (see START_SECONDS), so that
+    // it does not begin behind whatever silence the host played before it.
     running = false;
+    waitingBytes = 0;
     return WAVE_OK;
 }
 
@@ -252,8 +261,18 @@ void PortAudioWaveOutDevice::write(WaveHeader& header)
     queue.write(header);
     // A reset stopped the stream; writing again resumes it, as a reset device
     // plays what it is given next.
-    if (stream && !running)
-        running = Pa_StartStream(asStream(stream)) == paNoError;
+    if (stream && !running) {
+        waitingBytes += header.bufferLength;
+        if (waitingBytes >= startBytes)
+            startStream();
+    }
+}
+
+void PortAudioWaveOutDevice::startStream()
+{
+    running = Pa_StartStream(asStream(stream)) == paNoError;
+    if (running)
+        waitingBytes = 0;
 }
 
 void PortAudioWaveOutDevice::reset()
@@ -263,6 +282,7 @@ void PortAudioWaveOutDevice::reset()
     if (stream && running)
         Pa_AbortStream(asStream(stream));
     running = false;
+    waitingBytes = 0;
     // The count of rendered bytes starts again with the next stream, and so
     // does the clock's anchor: the callback is not running to race this.
     heardOrigin.store(NOT_YET, std::memory_order_relaxed);
@@ -278,6 +298,7 @@ void PortAudioWaveOutDevice::close()
         stream = nullptr;
     }
     running = false;
+    waitingBytes = 0;
     heardOrigin.store(NOT_YET, std::memory_order_relaxed);
     queue.returnAll();
 }
@@ -289,6 +310,9 @@ bool PortAudioWaveOutDevice::failed()
 
 void PortAudioWaveOutDevice::markHeard()
 {
+    // Less than START_SECONDS written: all there is to play is queued by now.
+    if (stream && !running && waitingBytes > 0)
+        startStream();
     // Relaxed: the anchor guards no data; the headers it marks were handed
     // over through the queue's own release and acquire. A stale anchor is
     // only a less exact one.

@@ -40,11 +40,16 @@ public:
 private:
     static constexpr std::int64_t NOT_YET = INT64_MIN;
 
+    void startStream();
+
     std::shared_ptr<PortAudioSession> session;
     void* stream = nullptr;  // PaStream
     bool running = false;
     unsigned bytesPerFrame = 0;
     unsigned bytesPerSecond = 0;
+    // Sound written while the stream stands, and how much of it starts it.
+    std::uint64_t waitingBytes = 0;
+    std::uint64_t startBytes = 0;
     double fallbackDelay = 0;  // seconds; the stream's own latency figure
     // When the stream's first byte was (or will be) heard, in nanoseconds of
     // the steady clock, as the latest callback worked it out; NOT_YET before

@@ -272,36 +272,67 @@ TEST_P(SoundServerTest, AStalledMicrophoneCostsNoBusyLoop)
     EXPECT_LE(recorded, 1) << "chunks came from a microphone that delivers nothing";
 }
 
+// How playToTheEnd plays its board.
+struct Playback {
+    int chunks = 20;
+    // With k > 0 the position also says which chunk the card plays, from
+    // chunk k on; before it the offsets are only printed.
+    int positionFrom = 0;
+    // How long the interface thread is kept from running (a busy machine)
+    // between queueing the first buffer and the second: much less than the
+    // first one lasts, so a card that plays in real time has no gap to show.
+    Clock::duration heldUpAfterFirst = 0ms;
+};
+
+// A store whose interface thread is held up once, as it asks for chunk 1.
+class HeldUpStore : public AudioManager {
+public:
+    HeldUpStore(int capacity, WaveBackend& backend, Clock::duration pause)
+        : AudioManager(capacity, backend), pause(pause)
+    {
+    }
+    const std::int16_t* getChunk(int index) override
+    {
+        if (index == 1 && pause > 0ms) {
+            std::this_thread::sleep_for(pause);
+            pause = 0ms;
+        }
+        return AudioManager::getChunk(index);
+    }
+
+private:
+    Clock::duration pause;
+};
+
 // A board of numbered samples played to its end as the view does: stopped
 // once the position reaches the board's length. The card plays every sample
-// in order, the last tenth too. With positionFrom k > 0 the position also
-// says which chunk the card plays, from chunk k on; before it the offsets
-// are only printed.
-void playToTheEnd(WaveBackend& backend, test::SoundServer& server, int positionFrom)
+// in order, the last tenth too, with nothing in between.
+void playToTheEnd(WaveBackend& backend, test::SoundServer& server, const Playback& play)
 {
-    constexpr int CHUNKS = 20;
-    AudioManager store(STORE_CAPACITY, backend);
-    std::vector<std::int16_t> board(std::size_t(CHUNKS) * CHUNK_SAMPLES);
+    const int chunks = play.chunks;
+    const int positionFrom = play.positionFrom;
+    HeldUpStore store(STORE_CAPACITY, backend, play.heldUpAfterFirst);
+    std::vector<std::int16_t> board(std::size_t(chunks) * CHUNK_SAMPLES);
     for (std::size_t n = 0; n < board.size(); ++n)
         board[n] = boardSample(n);
-    for (int f = 0; f < CHUNKS; ++f)
+    for (int f = 0; f < chunks; ++f)
         store.processChunk(board.data() + std::size_t(f) * CHUNK_SAMPLES, f);
 
     const std::size_t drainedBefore = server.drained().samples.size();
     store.setState(AUDIOSTATE_PLAY, 0);
     ASSERT_TRUE(store.wavePlayer().isActive()) << "the default output did not open";
     // When the position first showed each chunk; polled often, serviced as the tick does.
-    std::vector<Clock::time_point> shownAt(CHUNKS + 1);
+    std::vector<Clock::time_point> shownAt(chunks + 1);
     int shown = store.getPosition();
     EXPECT_EQ(shown, 0);
     ASSERT_TRUE(serviceUntil(
         store,
         [&] {
-            const int p = std::min(store.getPosition(), CHUNKS);
+            const int p = std::min(store.getPosition(), chunks);
             for (int k = shown + 1; k <= p; ++k)
                 shownAt[k] = Clock::now();
             shown = std::max(shown, p);
-            return p >= CHUNKS;
+            return p >= chunks;
         },
         2ms))
         << "playback stalled at " << shown;
@@ -318,15 +349,20 @@ void playToTheEnd(WaveBackend& backend, test::SoundServer& server, int positionF
     while (heard < board.size() && start + heard < card.samples.size()
            && card.samples[start + heard] == board[heard])
         ++heard;
-    ASSERT_EQ(heard, board.size()) << "the card played the board in order only up to sample " << heard;
+    std::size_t zeros = 0;
+    while (start + heard + zeros < card.samples.size() && card.samples[start + heard + zeros] == 0)
+        ++zeros;
+    ASSERT_EQ(heard, board.size()) << "the card played the board in order only up to sample " << heard
+                                   << " (chunk " << heard / CHUNK_SAMPLES << "), then " << zeros
+                                   << " samples of silence";
     if (positionFrom <= 0)
         return;
 
     // The position becomes k when chunk k - 1 has been heard, which is when
     // the card takes chunk k's first sample (for the last, the sample after
     // the board's last, which the stop may keep from the card).
-    for (int k = 1; k <= CHUNKS; ++k) {
-        const auto cardAt = card.timeOf(start + std::size_t(k) * CHUNK_SAMPLES - (k == CHUNKS ? 1 : 0));
+    for (int k = 1; k <= chunks; ++k) {
+        const auto cardAt = card.timeOf(start + std::size_t(k) * CHUNK_SAMPLES - (k == chunks ? 1 : 0));
         const auto off = std::chrono::duration_cast<std::chrono::milliseconds>(shownAt[k] - cardAt);
         if (k < positionFrom)
             std::printf("position %d shown %lld ms after the card played it\n", k,
@@ -339,7 +375,16 @@ void playToTheEnd(WaveBackend& backend, test::SoundServer& server, int positionF
 
 TEST_P(SoundServerTest, PlaysEverySampleOfTheBoardInOrder)
 {
-    playToTheEnd(*backend, *server, 0);
+    playToTheEnd(*backend, *server, {});
+}
+
+// Longer than the ring's 4 s, so most of it goes out in buffers refilled
+// while the card played the ones before them; and the start is held up as
+// on a busy machine. A device that starts with the first buffer must not run
+// dry before the second, however much its host takes in at the start.
+TEST_P(SoundServerTest, PlaysEverySampleOfALongBoardThoughThePrimingIsHeldUp)
+{
+    playToTheEnd(*backend, *server, {.chunks = 60, .heldUpAfterFirst = 30ms});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SoundServerTest, testing::ValuesIn(BACKENDS), caseName);
@@ -555,7 +600,7 @@ protected:
 
 TEST_P(CardPositionTest, ThePositionFollowsTheCardWithin30Milliseconds)
 {
-    playToTheEnd(*backend, *sharedServer, GetParam().settledFrom);
+    playToTheEnd(*backend, *sharedServer, {.positionFrom = GetParam().settledFrom});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CardPositionTest,
