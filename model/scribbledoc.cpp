@@ -9,10 +9,10 @@
 #include "model/iodevicestream.h"
 #include "model/journal/lecturejournal.h"
 #include "model/lecturefile.h"
+#include "model/replacingfile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <new>
 #include <utility>
@@ -65,10 +65,10 @@ bool CScribbleDoc::onNewDocument()
 
 bool CScribbleDoc::onOpenDocument(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    QFile file;
+    if (QString reason; !openForReading(file, path, &reason)) {
         if (error)
-            *error = QStringLiteral("Could not open %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Could not open %1: %2").arg(path, reason);
         return false;
     }
     try {
@@ -99,28 +99,28 @@ bool CScribbleDoc::onSaveDocument(const QString& path, QString* error)
             *error = QStringLiteral("Could not save %1: %2").arg(path, problem);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    ReplacingFile file(path);
+    QString reason;
+    if (!file.open(&reason)) {
         if (error)
-            *error = QStringLiteral("Could not save %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Could not save %1: %2").arg(path, reason);
         return false;
     }
-    IODeviceSink sink(file);
-    QString reason;
+    IODeviceSink sink(file.device());
+    bool written = false;
     try {
         Archive ar(sink);
         serialize(ar);
+        written = true;
     } catch (const ArchiveError&) {
         reason = sink.errorString();
-        file.cancelWriting();
     } catch (const std::bad_alloc&) {
         reason = QStringLiteral("not enough memory to save it");
-        file.cancelWriting();
     }
-    if (!file.commit()) {
+    if (!written || !file.commit(&reason)) {
+        file.cancel();
         if (error)
-            *error = QStringLiteral("Could not save %1: %2")
-                         .arg(path, reason.isEmpty() ? file.errorString() : reason);
+            *error = QStringLiteral("Could not save %1: %2").arg(path, reason);
         return false;
     }
     host_.setModified(false);
