@@ -18,6 +18,7 @@
 #include "audio/waverecorder.h"
 #include "model/event.h"
 #include "model/headlesshost.h"
+#include "model/nativepath.h"
 #include "model/scribbledoc.h"
 #include "view/commandids.h"
 #include "view/displaystate.h"
@@ -50,8 +51,14 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mirvane;
 using mirvane::test::ScriptedPrompts;
@@ -929,6 +936,76 @@ private slots:
         QCOMPARE(docs().active()->doc().title, QStringLiteral("sample.lec"));
     }
 
+    // A copy of the sample under a name of those bytes, in a folder of its own,
+    // made and read without Qt's conversion of names.
+    QByteArray copySampleAs(const QByteArray& name)
+    {
+        QFile sample(QStringLiteral(MIRVANE_SAMPLE_LECTURE));
+        if (!sample.open(QIODevice::ReadOnly))
+            return {};
+        QDir(dir_.path()).mkpath(QStringLiteral("native"));
+        const QByteArray path = QFile::encodeName(dir_.filePath(QStringLiteral("native"))) + '/' + name;
+        QFile copy;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || !copy.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+            return {};
+        copy.write(sample.readAll());
+        return path;
+    }
+    // As the system has them: QDir loses names that are not UTF-8.
+    static QList<QByteArray> namesIn(const QByteArray& folder)
+    {
+        QList<QByteArray> names;
+        if (DIR* d = ::opendir(folder.constData())) {
+            while (const dirent* e = ::readdir(d))
+                if (e->d_name[0] != '.')
+                    names.append(e->d_name);
+            ::closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // A save puts a new file in the old one's place.
+    static ino_t fileOf(const QByteArray& path)
+    {
+        struct stat st {};
+        return ::stat(path.constData(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    void lecturesWhoseNamesAreNotUtf8OpenAndSaveUnderTheirOwnBytes()
+    {
+        const QByteArray named = copySampleAs("given\xff.lec");
+        const QByteArray dropped = copySampleAs("dropped\xe9.lec");
+        QVERIFY(!named.isEmpty() && !dropped.isEmpty());
+        const ino_t namedBefore = fileOf(named);
+        const ino_t droppedBefore = fileOf(dropped);
+        start({fileNameFromNative(named)});
+        QCOMPARE(docs().count(), 1);
+        QCOMPARE(docs().active()->doc().boardCount, 2);
+
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     "file://" + QByteArray(dropped).toPercentEncoding("/") + "\r\n");
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&main(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&main(), &drop);
+        QCOMPARE(docs().count(), 2);
+
+        // Both saved over themselves, not beside under another name.
+        for (LectureDocument* lecture : docs().documents())
+            QVERIFY(docs().save(*lecture));
+        QVERIFY(prompts_->saveCaptions.isEmpty());
+        QVERIFY(prompts_->messages.isEmpty());
+        QVERIFY(fileOf(named) != 0 && fileOf(named) != namedBefore);
+        QVERIFY(fileOf(dropped) != 0 && fileOf(dropped) != droppedBefore);
+        QCOMPARE(namesIn(QFile::encodeName(dir_.filePath(QStringLiteral("native")))), (QList<QByteArray>{"dropped\xe9.lec", "given\xff.lec"}));
+        app_.reset();
+        // QTemporaryDir cannot name them to remove them.
+        ::unlink(named.constData());
+        ::unlink(dropped.constData());
+    }
+
     void theExportCommandWritesTheMovieInSlices()
     {
         start({QStringLiteral(MIRVANE_SAMPLE_LECTURE)});
@@ -1204,8 +1281,11 @@ private slots:
         QTest::newRow("-h") << QStringList{"-h"} << "xcb" << 0 << "R, S, P" << "";
         QTest::newRow("--version") << QStringList{"--version"} << "xcb" << 0 << "mirvane " MIRVANE_VERSION "\n" << "";
         QTest::newRow("after a file") << QStringList{"some.lec", "--version"} << "xcb" << 0 << "mirvane " MIRVANE_VERSION "\n" << "";
-        QTest::newRow("unknown") << QStringList{"--frobnicate"} << "offscreen" << 1 << ""
-                                 << "mirvane: unknown option '--frobnicate'";
+        QTest::newRow("unknown") << QStringList{"--frobnicate"} << "xcb" << 1 << ""
+                                 << "mirvane: unknown option '--frobnicate'\nusage: mirvane";
+        // Qt's own options and their values are Qt's, also before it has taken them.
+        QTest::newRow("unknown after Qt's") << QStringList{"-style", "Fusion", "--reverse", "--frobnicate"} << "xcb"
+                                            << 1 << "" << "mirvane: unknown option '--frobnicate'\nusage: mirvane";
     }
 
     void helpAndVersionAnswerWithoutAWindow()
