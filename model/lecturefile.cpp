@@ -130,6 +130,8 @@ auto withReader(const QByteArray& bytes, Use use)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "BMP");
+    // BMP alone, never a codec found by content.
+    reader.setAutoDetectImageFormat(false);
     return use(reader);
 }
 

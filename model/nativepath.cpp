@@ -1,8 +1,13 @@
 #include "model/nativepath.h"
 
 
-#include <climits>
+#include <QFile>
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +44,11 @@ qsizetype validSequenceLength(QByteArrayView s)
         return 4;
     }
     return 0;
+}
+
+QString systemMessage(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 }  // namespace
@@ -112,6 +122,28 @@ QByteArray folderOf(const QByteArray& name)
     if (slash == 0)
         return QByteArrayLiteral("/");
     return name.left(slash);
+}
+
+bool openForReading(QFile& file, const QString& path, QString* error)
+{
+    const int fd = ::open(nativeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = systemMessage(errno);
+        return false;
+    }
+    // A folder opens for reading too, but has nothing to be read.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        *error = systemMessage(EISDIR);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace mirvane

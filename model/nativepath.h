@@ -12,6 +12,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+class QFile;
+
 namespace mirvane {
 
 QString fileNameFromNative(QByteArrayView bytes);
@@ -22,5 +24,8 @@ QByteArray nativeFileName(const QString& name);
 QByteArray linkTargetOf(const QByteArray& name);
 // The folder part of a name, "." when it has none.
 QByteArray folderOf(const QByteArray& name);
+
+// Opens the file of that name unbuffered for reading; false with the system's reason.
+bool openForReading(QFile& file, const QString& path, QString* error);
 
 }  // namespace mirvane

@@ -94,26 +94,4 @@ void ReplacingFile::cancel()
     part_.clear();
 }
 
-bool openForReading(QFile& file, const QString& path, QString* error)
-{
-    const int fd = ::open(nativeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = systemMessage(errno);
-        return false;
-    }
-    // A folder opens for reading too, but holds no lecture.
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        *error = systemMessage(EISDIR);
-        return false;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        *error = file.errorString();
-        return false;
-    }
-    return true;
-}
-
 }  // namespace mirvane

@@ -32,7 +32,4 @@ private:
     QFile file_;
 };
 
-// Opens the file of that name, with the system's own bytes of it, for reading.
-bool openForReading(QFile& file, const QString& path, QString* error);
-
 }  // namespace mirvane

@@ -9,6 +9,7 @@
 #include "model/iodevicestream.h"
 #include "model/journal/lecturejournal.h"
 #include "model/lecturefile.h"
+#include "model/nativepath.h"
 #include "model/replacingfile.h"
 
 #include <QFile>

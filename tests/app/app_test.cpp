@@ -621,6 +621,28 @@ private slots:
             b.write(QByteArray("\x89PNG\r\n\x1a\n but then nothing", 24));
         b.close();
         QTest::newRow("broken") << broken << false;
+        // The content decides, never the name: a PNG under another picture's name
+        // is taken, and what Qt could decode too, but is none of the four, is not.
+        const auto write = [this](const char* name, const QByteArray& bytes) {
+            QFile out(dir_.filePath(QLatin1String(name)));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(bytes);
+            return out.fileName();
+        };
+        QFile png(writePicture("real.png", "png"));
+        QTest::newRow("png named jpg") << write("png.jpg", png.open(QIODevice::ReadOnly) ? png.readAll() : QByteArray())
+                                       << true;
+        QTest::newRow("svg named png")
+            << write("drawing.png", "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'>"
+                                    "<rect width='40' height='30' fill='red'/></svg>")
+            << false;
+        // A drawing that would pull another of the lecturer's files into the lecture.
+        QTest::newRow("svg with a picture of a file")
+            << write("linked.gif", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                   "width='40' height='30'><image width='40' height='30' xlink:href='file://"
+                                       + QFile::encodeName(png.fileName()) + "'/></svg>")
+            << false;
+        QTest::newRow("portable bitmap named bmp") << write("p1.bmp", "P1\n2 2\n1 0\n0 1\n") << false;
         QTest::newRow("missing") << dir_.filePath(QStringLiteral("none.png")) << false;
     }
 
