@@ -1057,6 +1057,39 @@ private slots:
         QTRY_VERIFY(main().statusText().endsWith(QStringLiteral(" stopped (pen, green)")));
     }
 
+    void anExportRunsWhenTheFocusDoesNotComeBackAfterItsDialog_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("flash") << CMD_EXPORT_SWF << "movie.swf";
+        QTest::newRow("video") << CMD_EXPORT_VIDEO << "movie.mp4";
+        QTest::newRow("web page") << CMD_EXPORT_WEB_PAGE << "page.html";
+    }
+
+    void anExportRunsWhenTheFocusDoesNotComeBackAfterItsDialog()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, file);
+        start({QStringLiteral(MIRVANE_SAMPLE_LECTURE)});
+        BoardWidget& b = board();
+        focusBoard(b);
+        prompts_->saveAnswer = dir_.filePath(file);
+        QFile::remove(prompts_->saveAnswer);
+        // A real dialog takes the keyboard; once it is gone nothing activates
+        // the main window again, as where no window manager runs.
+        prompts_->saveDialogMs = 200;
+        this->command(command);
+        prompts_->saveDialogMs = 0;
+        const CScribbleDoc& doc = docs().active()->doc();
+        QCOMPARE(doc.transportState, DOCSTATE_EXPORT);
+        QVERIFY(!b.hasFocus());
+        QTRY_COMPARE_WITH_TIMEOUT(doc.transportState, DOCSTATE_STOP, 60000);
+        QVERIFY(QFileInfo(prompts_->saveAnswer).size() > 0);
+        QVERIFY(prompts_->messages.isEmpty());
+        QCOMPARE(main().statusText(),
+                 QStringLiteral("Exported %1").arg(QDir::toNativeSeparators(prompts_->saveAnswer)));
+    }
+
     void escapeCancelsTheExportAndSaysSo()
     {
         start({QStringLiteral(MIRVANE_SAMPLE_LECTURE)});
