@@ -10,6 +10,7 @@
 #include "model/journal/journalrecovery.h"
 #include "model/journal/lecturejournal.h"
 #include "model/journal/recoveryfolder.h"
+#include "model/nativepath.h"
 #include "view/applicationname.h"
 
 #include <QApplication>
@@ -21,6 +22,9 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace mirvane {
 
 const QString DocumentManager::FILE_FILTER = QStringLiteral("Mirvane Files (*.lec)");
@@ -31,11 +35,12 @@ bool sameFile(const QString& a, const QString& b)
 {
     if (a.isEmpty() || b.isEmpty())
         return false;
-    const QFileInfo fa(a);
-    const QFileInfo fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return fa.absoluteFilePath() == fb.absoluteFilePath();
+    // Through the names' own bytes, which Qt's file functions lose where they are not UTF-8.
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(nativeFileName(a).constData(), &sa) == 0 && ::stat(nativeFileName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
 // "talk.lec (recovered 2)": the second copy of one lecture that came back.
@@ -168,7 +173,7 @@ bool DocumentManager::openWithDialog()
 
 LectureDocument* DocumentManager::openRecent(const QString& path)
 {
-    if (!QFileInfo::exists(path)) {
+    if (::access(nativeFileName(path).constData(), F_OK) != 0) {
         recent_.remove(path);
         main_.lectureWindowsChanged();
         prompts().error(&main_,
@@ -183,7 +188,7 @@ LectureDocument* DocumentManager::openRecent(const QString& path)
 bool DocumentManager::save(LectureDocument& lecture)
 {
     const QString& path = lecture.doc().path;
-    if (path.isEmpty() || !QFileInfo(path).isWritable())
+    if (path.isEmpty() || ::access(nativeFileName(path).constData(), W_OK) != 0)
         return saveAs(lecture);
     return saveTo(lecture, path);
 }

@@ -1,6 +1,7 @@
 #include "app/scribble.h"
 
 #include "audio/wavebackend.h"
+#include "model/nativepath.h"
 
 #include <QApplication>
 
@@ -10,18 +11,22 @@
 
 int main(int argc, char** argv)
 {
-    {
-        // Answered before any window, so they work without a display too.
-        QStringList early;
-        for (int i = 1; i < argc; ++i)
-            early.append(QString::fromLocal8Bit(argv[i]));
-        const mirvane::CScribbleApp::CommandLine line = mirvane::CScribbleApp::parseCommandLine(early);
-        if (line.help || line.version) {
-            const QString text =
-                line.help ? mirvane::CScribbleApp::usageText() : mirvane::CScribbleApp::versionText();
-            std::fputs(text.toLocal8Bit().constData(), stdout);
-            return 0;
-        }
+    // From the bytes the system gave: QApplication::arguments() loses a file
+    // name that is not UTF-8. Qt's own options are passed over, so the line is
+    // checked before any window, and answers without a display too.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(mirvane::fileNameFromNative(argv[i]));
+    const mirvane::CScribbleApp::CommandLine line = mirvane::CScribbleApp::parseCommandLine(arguments);
+    if (line.help || line.version) {
+        const QString text = line.help ? mirvane::CScribbleApp::usageText() : mirvane::CScribbleApp::versionText();
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (!line.unknownOption.isEmpty()) {
+        std::fprintf(stderr, "mirvane: unknown option '%s'\n%s", line.unknownOption.toLocal8Bit().constData(),
+                     mirvane::CScribbleApp::usageText().toLocal8Bit().constData());
+        return 1;
     }
     // A file size limit must fail the write, to be reported like a full disk, not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -32,14 +37,6 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     mirvane::CScribbleApp scribble;
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
-    // Qt has taken its own options by now: what is left and unknown is a mistake.
-    if (const QString unknown = mirvane::CScribbleApp::parseCommandLine(arguments).unknownOption; !unknown.isEmpty()) {
-        std::fprintf(stderr, "mirvane: unknown option '%s'\n%s", unknown.toLocal8Bit().constData(),
-                     mirvane::CScribbleApp::usageText().toLocal8Bit().constData());
-        return 1;
-    }
     if (!scribble.initInstance(arguments))
         return 2;
     return app.exec();

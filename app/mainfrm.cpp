@@ -13,6 +13,7 @@
 #include "app/splash.h"
 #include "app/toolbaricons.h"
 #include "model/journal/lecturejournal.h"
+#include "model/nativepath.h"
 #include "view/commandids.h"
 #include "view/scribbleview.h"
 #include "view/applicationname.h"
@@ -53,7 +54,8 @@ QStringList droppedLectures(const QMimeData* data)
         return files;
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            files.append(url.toLocalFile());
+            // The name's own bytes: toLocalFile() loses those that are not UTF-8.
+            files.append(fileNameFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
     return files;
 }
 

@@ -15,12 +15,44 @@
 
 namespace mirvane {
 
+namespace {
+
+// How many arguments from there on are one of Qt's own options, which
+// QApplication takes when it starts: 0 when it is none, 2 when it takes the
+// next argument as its value. Qt reads "--name" as "-name".
+int qtOptionLength(const QStringList& arguments, qsizetype i)
+{
+    static const QStringList flags{"reverse", "widgetcount", "testability", "sync", "nograb", "dograb"};
+    static const QStringList withValue{"platform", "platformpluginpath", "platformtheme", "plugin",
+                                       "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                       "display", "geometry", "title", "icon", "name", "visual", "style",
+                                       "stylesheet", "qmljsdebugger"};
+    static const QStringList joinedValue{"style=", "stylesheet=", "qmljsdebugger="};
+    const QString& a = arguments.at(i);
+    if (!a.startsWith(QLatin1Char('-')) || a == QLatin1String("-") || a == QLatin1String("--"))
+        return 0;
+    const QString name = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
+    if (flags.contains(name))
+        return 1;
+    if (withValue.contains(name) && i + 1 < arguments.size())
+        return 2;
+    for (const QString& prefix : joinedValue)
+        if (name.startsWith(prefix))
+            return 1;
+    return 0;
+}
+
+}  // namespace
+
 CScribbleApp::CommandLine CScribbleApp::parseCommandLine(const QStringList& arguments)
 {
     CommandLine line;
     bool optionsEnded = false;
-    for (const QString& a : arguments) {
-        if (!optionsEnded && a == QLatin1String("--")) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (const int qtTakes = optionsEnded ? 0 : qtOptionLength(arguments, i); qtTakes > 0) {
+            i += qtTakes - 1;
+        } else if (!optionsEnded && a == QLatin1String("--")) {
             optionsEnded = true;
         } else if (!optionsEnded && a == QLatin1String("--no-splash")) {
             line.showSplash = false;

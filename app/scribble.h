@@ -22,7 +22,8 @@ public:
         bool version = false;  // --version: the version, then exit
         QString unknownOption;  // the first option that means nothing here
     };
-    // The arguments after the program's name, once Qt has taken its own.
+    // The arguments after the program's name. Qt's own options, with their
+    // values, are passed over, so it reads the same before QApplication takes them.
     static CommandLine parseCommandLine(const QStringList& arguments);
     // What --help prints: the usage, the options and the keys.
     static QString usageText();

@@ -1,5 +1,6 @@
 #include "audio/wavebackend.h"
 #include "cli/commands.h"
+#include "model/nativepath.h"
 
 #include <QCoreApplication>
 
@@ -12,7 +13,8 @@ namespace mirvane::cli {
 
 void printError(const QString& message)
 {
-    std::fprintf(stderr, "mirvane-cli: %s\n", message.toLocal8Bit().constData());
+    // A file name that is not UTF-8 is shown as its own bytes.
+    std::fprintf(stderr, "mirvane-cli: %s\n", nativeFileName(message).constData());
 }
 
 int usageError(const QString& message)
@@ -68,7 +70,11 @@ int main(int argc, char** argv)
         mirvane::cli::printError(QString::fromStdString(error));
         return mirvane::cli::EXIT_USAGE;
     }
-    QStringList args = app.arguments().mid(1);
+    // From the bytes the system gave: QCoreApplication::arguments() loses a
+    // file name that is not UTF-8.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(mirvane::fileNameFromNative(argv[i]));
     if (args.isEmpty())
         return mirvane::cli::usageError(QStringLiteral("no command given"));
     const QString command = args.takeFirst();

@@ -2,6 +2,7 @@
 
 #include "audio/archive.h"
 #include "audio/audiomanager.h"
+#include "model/nativepath.h"
 #include "model/picturebudget.h"
 
 #include <QBuffer>
@@ -129,6 +130,8 @@ auto withReader(const QByteArray& bytes, Use use)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "BMP");
+    // BMP alone, never a codec found by content.
+    reader.setAutoDetectImageFormat(false);
     return use(reader);
 }
 
@@ -159,28 +162,24 @@ QString saveTargetProblem(const QString& path)
 {
     if (path.isEmpty())
         return QStringLiteral("no file name was given");
-    const QFileInfo info(path);
+    // The save goes to where the links lead, a dangling one too.
+    const QByteArray target = linkTargetOf(nativeFileName(path));
     struct stat st {};
-    QString folder;
-    // stat follows links all the way, as the save's rename target does.
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+    if (::stat(target.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return QStringLiteral("it is a folder, not a regular file");
         if (!S_ISREG(st.st_mode))
             return QStringLiteral("it is not a regular file");
-        folder = QFileInfo(info.canonicalFilePath()).absolutePath();
-    } else if (errno == ENOENT || errno == ENOTDIR) {
-        // Nothing there yet; a dangling link is saved through to its target.
-        folder = QFileInfo(info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath()).absolutePath();
-    } else {
+    } else if (errno != ENOENT && errno != ENOTDIR) {
         return QStringLiteral("it cannot be looked at (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
     }
-    const QFileInfo folderInfo(folder);
-    if (!folderInfo.isDir())
-        return QStringLiteral("the folder %1 does not exist").arg(folder);
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+    const QByteArray folder = folderOf(target);
+    const QString shownFolder = QFileInfo(fileNameFromNative(folder)).absoluteFilePath();
+    if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return QStringLiteral("the folder %1 does not exist").arg(shownFolder);
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
         return QStringLiteral("the folder %1 does not take new files (%2)")
-            .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+            .arg(shownFolder, QString::fromLocal8Bit(std::strerror(errno)));
     return {};
 }
 

@@ -1,8 +1,9 @@
 #include "model/partfile.h"
 
+#include "model/nativepath.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -20,7 +21,6 @@ namespace mirvane {
 namespace {
 
 constexpr int NAME_TRIES = 16;
-constexpr int LINK_DEPTH = 40;
 constexpr std::size_t BUFFER_BYTES = 64 * 1024;
 constexpr int HEX_DIGITS = 8;
 
@@ -71,28 +71,18 @@ bool PartFile::isPartOf(const QString& partName, const QString& targetName)
     return true;
 }
 
-// As the rename will: through links, even one whose file is not there yet.
-QString PartFile::resolvedTarget() const
-{
-    QFileInfo info(target_);
-    for (int depth = 0; depth < LINK_DEPTH && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.absoluteFilePath();
-}
-
 // A part whose lock can be taken has no writer left. The lock is held while
 // the name is checked and removed, so a writer that made a part of that name
 // meanwhile finds it gone and takes another.
-void PartFile::removeAbandonedParts(const QString& folder, const QString& targetName) const
+void PartFile::removeAbandonedParts(const QByteArray& folder, const QString& targetName) const
 {
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return;
     while (const dirent* entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (!isPartOf(name, targetName))
+        if (!isPartOf(fileNameFromNative(entry->d_name), targetName))
             continue;
-        const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
+        const QByteArray path = folder + '/' + entry->d_name;
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
@@ -110,8 +100,9 @@ bool PartFile::create()
     discard();
     failed_ = false;
     setErrorString(QString());
-    target_ = resolvedTarget();
-    const QByteArray targetName = QFile::encodeName(target_);
+    // As the rename will: through links, even one whose file is not there yet.
+    targetBytes_ = linkTargetOf(nativeFileName(target_));
+    const QByteArray& targetName = targetBytes_;
     struct stat old {};
     const bool replacing = ::stat(targetName.constData(), &old) == 0;
     if (replacing && !S_ISREG(old.st_mode)) {
@@ -127,16 +118,16 @@ bool PartFile::create()
         setErrorString(systemMessage(errno));
         return false;
     }
-    const QFileInfo target(target_);
-    const QString folder = target.absolutePath();
-    removeAbandonedParts(folder, target.fileName());
+    const QByteArray folder = folderOf(targetName);
+    const QByteArray fileName = targetName.mid(targetName.lastIndexOf('/') + 1);
+    removeAbandonedParts(folder, fileNameFromNative(fileName));
 
     int code = EEXIST;
     for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
-        const QString name = QStringLiteral(".%1.%2.part")
-                                 .arg(target.fileName())
-                                 .arg(QRandomGenerator::global()->generate(), HEX_DIGITS, 16, QLatin1Char('0'));
-        const QByteArray candidate = QFile::encodeName(QDir(folder).filePath(name));
+        const QByteArray candidate = folder + "/." + fileName + '.'
+                                     + QByteArray::number(QRandomGenerator::global()->generate(), 16)
+                                           .rightJustified(HEX_DIGITS, '0')
+                                     + ".part";
         // Private until it has the old file's bits; else 0666 under the umask, as any new file of the user's.
         const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replacing ? 0600 : 0666);
         if (fd < 0) {
@@ -157,7 +148,7 @@ bool PartFile::create()
             break;
         }
         fd_ = fd;
-        part_ = QFile::decodeName(candidate);
+        partBytes_ = candidate;
         buffer_.reserve(BUFFER_BYTES);
         QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         return true;
@@ -244,12 +235,12 @@ bool PartFile::commit()
         return false;
     }
     // Renamed while locked: a sweep must never take a finished part.
-    if (::rename(QFile::encodeName(part_).constData(), QFile::encodeName(target_).constData()) != 0) {
+    if (::rename(partBytes_.constData(), targetBytes_.constData()) != 0) {
         fail(errno);
         discard();
         return false;
     }
-    part_.clear();
+    partBytes_.clear();
     ::close(fd_);
     fd_ = -1;
     buffer_.clear();
@@ -259,9 +250,9 @@ bool PartFile::commit()
 
 void PartFile::discard()
 {
-    if (!part_.isEmpty())
-        ::unlink(QFile::encodeName(part_).constData());
-    part_.clear();
+    if (!partBytes_.isEmpty())
+        ::unlink(partBytes_.constData());
+    partBytes_.clear();
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;

@@ -16,6 +16,7 @@
 // first failure keeps the system's reason in errorString(). What is written
 // after a failure is dropped; commit() then refuses the part.
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
@@ -38,8 +39,9 @@ public:
     // and opens it for writing. A target that exists gives the part its
     // permission bits. False with the reason in errorString().
     bool create();
-    // The part's path, for a writer that opens it by name.
-    const QString& path() const { return part_; }
+    // The part's path, for a writer that opens it by name: as the system
+    // spells it, since the target's name need not be UTF-8.
+    const QByteArray& nativePath() const { return partBytes_; }
     // Writes out what is buffered; false once a write failed.
     bool flush();
     // Whether a write failed; errorString() says why.
@@ -63,11 +65,11 @@ private:
     bool writeOut(const char* data, std::size_t size);
     bool flushBuffer();
     void fail(int code);
-    QString resolvedTarget() const;
-    void removeAbandonedParts(const QString& folder, const QString& targetName) const;
+    void removeAbandonedParts(const QByteArray& folder, const QString& targetName) const;
 
     QString target_;
-    QString part_;
+    QByteArray targetBytes_;
+    QByteArray partBytes_;
     int fd_ = -1;
     bool failed_ = false;
     std::vector<char> buffer_;

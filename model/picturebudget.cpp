@@ -1,6 +1,9 @@
 #include "model/picturebudget.h"
 
+#include "model/nativepath.h"
+
 #include <QColorSpace>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixelFormat>
@@ -20,6 +23,8 @@ constexpr std::int64_t kDeepestPixelBytes = 8;
 // for them without a bound; where no thread can start, for lack of memory, it
 // waits for ever. Strips of at most this many it converts on the calling thread.
 constexpr int kOneThreadPixels = 1 << 16;
+// Bytes that tell the picture formats apart: PNG's signature is the longest.
+constexpr qint64 kLongestMagic = 8;
 
 bool withinPixelLimit(QSize size)
 {
@@ -121,9 +126,34 @@ DecodedPicture decodeWithinBudget(QImageReader& reader, PictureBudget* budget)
     return result;
 }
 
+QByteArray importedPictureFormat(QByteArrayView head)
+{
+    static const struct {
+        QByteArrayView magic;
+        const char* format;
+    } kFormats[] = {
+        {"\xff\xd8\xff", "jpeg"},
+        {"\x89PNG\r\n\x1a\n", "png"},
+        {"GIF87a", "gif"},
+        {"GIF89a", "gif"},
+        {"BM", "bmp"},
+    };
+    for (const auto& f : kFormats)
+        if (head.startsWith(f.magic))
+            return f.format;
+    return {};
+}
+
 QImage decodeImportedPicture(const QString& path)
 {
-    QImageReader reader(path);
+    QFile file;
+    if (QString error; !openForReading(file, path, &error))
+        return {};
+    const QByteArray format = importedPictureFormat(file.peek(kLongestMagic));
+    if (format.isEmpty())
+        return {};
+    QImageReader reader(&file, format);
+    reader.setAutoDetectImageFormat(false);
     // The pixels as the file has them: no turning by its orientation tag.
     reader.setAutoTransform(false);
     QImage picture = decodeWithinBudget(reader, nullptr).image;

@@ -5,6 +5,7 @@
 // below what a machine holds, so that a small file full of pictures that
 // compress to nothing cannot take all memory.
 
+#include <QByteArrayView>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -61,7 +62,13 @@ std::int64_t announcedBytes(QImageReader& reader);
 // for a damaged picture.
 DecodedPicture decodeWithinBudget(QImageReader& reader, PictureBudget* budget);
 
-// A picture file for Import Image: decoded within the per-picture limit, its
+// The format of a picture from outside the program by its first bytes, as
+// QImageReader names it: "jpeg", "bmp", "png" or "gif", else empty. Only these
+// are decoded, each by its own codec alone: never one that Qt would find by
+// content, such as SVG, which may pull other files in.
+QByteArray importedPictureFormat(QByteArrayView head);
+
+// A picture file for Import Image: one of those formats, decoded within the per-picture limit, its
 // stored values without colour management or turning, transparency
 // flattened onto white. Null when it cannot be read or decoded.
 QImage decodeImportedPicture(const QString& path);

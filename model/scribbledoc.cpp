@@ -9,6 +9,7 @@
 #include "model/iodevicestream.h"
 #include "model/journal/lecturejournal.h"
 #include "model/lecturefile.h"
+#include "model/nativepath.h"
 #include "model/partfile.h"
 
 #include <QFile>
@@ -65,10 +66,10 @@ bool CScribbleDoc::onNewDocument()
 
 bool CScribbleDoc::onOpenDocument(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    QFile file;
+    if (QString reason; !openForReading(file, path, &reason)) {
         if (error)
-            *error = QStringLiteral("Could not open %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Could not open %1: %2").arg(path, reason);
         return false;
     }
     try {

@@ -49,6 +49,11 @@ void CScribbleView::exportLecture(ExportFormat format)
     }
     exportPath_ = path;
     doc_.transportState = DOCSTATE_EXPORT;
+    // The heartbeat ticks the window that holds the job. The save dialog took
+    // the keyboard away from it, and where no window manager activates the
+    // program again, the focus does not come back to say it is this one.
+    doc_.focusBoard = renderer_.boardIndex;
+    doc_.focusView = this;
 }
 
 void CScribbleView::cancelExport()

@@ -57,7 +57,7 @@ bool VideoFile::start(const VideoCodecs& codecs, QSize size, int threads, std::s
         *error = writeFailure(path_, part_.errorString());
         return false;
     }
-    const QByteArray partName = QFile::encodeName(part_.path());
+    const QByteArray& partName = part_.nativePath();
     const int allocated = avformat_alloc_output_context2(&file_, nullptr, codecs.container, partName.constData());
     if (allocated < 0 || !file_) {
         *error = QStringLiteral("This FFmpeg cannot write %1 files").arg(QString::fromLatin1(codecs.container));

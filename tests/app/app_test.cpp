@@ -18,6 +18,7 @@
 #include "audio/waverecorder.h"
 #include "model/event.h"
 #include "model/headlesshost.h"
+#include "model/nativepath.h"
 #include "model/scribbledoc.h"
 #include "view/commandids.h"
 #include "view/displaystate.h"
@@ -50,8 +51,14 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mirvane;
 using mirvane::test::ScriptedPrompts;
@@ -614,6 +621,28 @@ private slots:
             b.write(QByteArray("\x89PNG\r\n\x1a\n but then nothing", 24));
         b.close();
         QTest::newRow("broken") << broken << false;
+        // The content decides, never the name: a PNG under another picture's name
+        // is taken, and what Qt could decode too, but is none of the four, is not.
+        const auto write = [this](const char* name, const QByteArray& bytes) {
+            QFile out(dir_.filePath(QLatin1String(name)));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(bytes);
+            return out.fileName();
+        };
+        QFile png(writePicture("real.png", "png"));
+        QTest::newRow("png named jpg") << write("png.jpg", png.open(QIODevice::ReadOnly) ? png.readAll() : QByteArray())
+                                       << true;
+        QTest::newRow("svg named png")
+            << write("drawing.png", "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'>"
+                                    "<rect width='40' height='30' fill='red'/></svg>")
+            << false;
+        // A drawing that would pull another of the lecturer's files into the lecture.
+        QTest::newRow("svg with a picture of a file")
+            << write("linked.gif", "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                   "width='40' height='30'><image width='40' height='30' xlink:href='file://"
+                                       + QFile::encodeName(png.fileName()) + "'/></svg>")
+            << false;
+        QTest::newRow("portable bitmap named bmp") << write("p1.bmp", "P1\n2 2\n1 0\n0 1\n") << false;
         QTest::newRow("missing") << dir_.filePath(QStringLiteral("none.png")) << false;
     }
 
@@ -929,6 +958,76 @@ private slots:
         QCOMPARE(docs().active()->doc().title, QStringLiteral("sample.lec"));
     }
 
+    // A copy of the sample under a name of those bytes, in a folder of its own,
+    // made and read without Qt's conversion of names.
+    QByteArray copySampleAs(const QByteArray& name)
+    {
+        QFile sample(QStringLiteral(MIRVANE_SAMPLE_LECTURE));
+        if (!sample.open(QIODevice::ReadOnly))
+            return {};
+        QDir(dir_.path()).mkpath(QStringLiteral("native"));
+        const QByteArray path = QFile::encodeName(dir_.filePath(QStringLiteral("native"))) + '/' + name;
+        QFile copy;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || !copy.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+            return {};
+        copy.write(sample.readAll());
+        return path;
+    }
+    // As the system has them: QDir loses names that are not UTF-8.
+    static QList<QByteArray> namesIn(const QByteArray& folder)
+    {
+        QList<QByteArray> names;
+        if (DIR* d = ::opendir(folder.constData())) {
+            while (const dirent* e = ::readdir(d))
+                if (e->d_name[0] != '.')
+                    names.append(e->d_name);
+            ::closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // A save puts a new file in the old one's place.
+    static ino_t fileOf(const QByteArray& path)
+    {
+        struct stat st {};
+        return ::stat(path.constData(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    void lecturesWhoseNamesAreNotUtf8OpenAndSaveUnderTheirOwnBytes()
+    {
+        const QByteArray named = copySampleAs("given\xff.lec");
+        const QByteArray dropped = copySampleAs("dropped\xe9.lec");
+        QVERIFY(!named.isEmpty() && !dropped.isEmpty());
+        const ino_t namedBefore = fileOf(named);
+        const ino_t droppedBefore = fileOf(dropped);
+        start({fileNameFromNative(named)});
+        QCOMPARE(docs().count(), 1);
+        QCOMPARE(docs().active()->doc().boardCount, 2);
+
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"),
+                     "file://" + QByteArray(dropped).toPercentEncoding("/") + "\r\n");
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&main(), &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&main(), &drop);
+        QCOMPARE(docs().count(), 2);
+
+        // Both saved over themselves, not beside under another name.
+        for (LectureDocument* lecture : docs().documents())
+            QVERIFY(docs().save(*lecture));
+        QVERIFY(prompts_->saveCaptions.isEmpty());
+        QVERIFY(prompts_->messages.isEmpty());
+        QVERIFY(fileOf(named) != 0 && fileOf(named) != namedBefore);
+        QVERIFY(fileOf(dropped) != 0 && fileOf(dropped) != droppedBefore);
+        QCOMPARE(namesIn(QFile::encodeName(dir_.filePath(QStringLiteral("native")))), (QList<QByteArray>{"dropped\xe9.lec", "given\xff.lec"}));
+        app_.reset();
+        // QTemporaryDir cannot name them to remove them.
+        ::unlink(named.constData());
+        ::unlink(dropped.constData());
+    }
+
     void theExportCommandWritesTheMovieInSlices()
     {
         start({QStringLiteral(MIRVANE_SAMPLE_LECTURE)});
@@ -956,6 +1055,39 @@ private slots:
         b.setFocus();
         QTest::keyClick(&b, Qt::Key_3);
         QTRY_VERIFY(main().statusText().endsWith(QStringLiteral(" stopped (pen, green)")));
+    }
+
+    void anExportRunsWhenTheFocusDoesNotComeBackAfterItsDialog_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("flash") << CMD_EXPORT_SWF << "movie.swf";
+        QTest::newRow("video") << CMD_EXPORT_VIDEO << "movie.mp4";
+        QTest::newRow("web page") << CMD_EXPORT_WEB_PAGE << "page.html";
+    }
+
+    void anExportRunsWhenTheFocusDoesNotComeBackAfterItsDialog()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, file);
+        start({QStringLiteral(MIRVANE_SAMPLE_LECTURE)});
+        BoardWidget& b = board();
+        focusBoard(b);
+        prompts_->saveAnswer = dir_.filePath(file);
+        QFile::remove(prompts_->saveAnswer);
+        // A real dialog takes the keyboard; once it is gone nothing activates
+        // the main window again, as where no window manager runs.
+        prompts_->saveDialogMs = 200;
+        this->command(command);
+        prompts_->saveDialogMs = 0;
+        const CScribbleDoc& doc = docs().active()->doc();
+        QCOMPARE(doc.transportState, DOCSTATE_EXPORT);
+        QVERIFY(!b.hasFocus());
+        QTRY_COMPARE_WITH_TIMEOUT(doc.transportState, DOCSTATE_STOP, 60000);
+        QVERIFY(QFileInfo(prompts_->saveAnswer).size() > 0);
+        QVERIFY(prompts_->messages.isEmpty());
+        QCOMPARE(main().statusText(),
+                 QStringLiteral("Exported %1").arg(QDir::toNativeSeparators(prompts_->saveAnswer)));
     }
 
     void escapeCancelsTheExportAndSaysSo()
@@ -1204,8 +1336,11 @@ private slots:
         QTest::newRow("-h") << QStringList{"-h"} << "xcb" << 0 << "R, S, P" << "";
         QTest::newRow("--version") << QStringList{"--version"} << "xcb" << 0 << "mirvane " MIRVANE_VERSION "\n" << "";
         QTest::newRow("after a file") << QStringList{"some.lec", "--version"} << "xcb" << 0 << "mirvane " MIRVANE_VERSION "\n" << "";
-        QTest::newRow("unknown") << QStringList{"--frobnicate"} << "offscreen" << 1 << ""
-                                 << "mirvane: unknown option '--frobnicate'";
+        QTest::newRow("unknown") << QStringList{"--frobnicate"} << "xcb" << 1 << ""
+                                 << "mirvane: unknown option '--frobnicate'\nusage: mirvane";
+        // Qt's own options and their values are Qt's, also before it has taken them.
+        QTest::newRow("unknown after Qt's") << QStringList{"-style", "Fusion", "--reverse", "--frobnicate"} << "xcb"
+                                            << 1 << "" << "mirvane: unknown option '--frobnicate'\nusage: mirvane";
     }
 
     void helpAndVersionAnswerWithoutAWindow()

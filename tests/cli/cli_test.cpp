@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +82,46 @@ TEST(Cli, ConvertTurnsOlderEightBitSoundIntoTheCurrentForm)
     ASSERT_EQ(converted.size(), 20 + 4410 + 2);
     EXPECT_EQ(converted.mid(16, 4), hex("ffffffff"));
     EXPECT_EQ(converted.mid(20, 4), hex("00400040"));  // 0x80 << 7 = 16384
+}
+
+// The tool run by a shell with arguments of those bytes: QProcess would pass
+// them through Qt's conversion, which loses what is not UTF-8.
+CliRun cliWithBytes(const QList<QByteArray>& args)
+{
+    QString script = QStringLiteral("exec \"$0\"");
+    for (const QByteArray& a : args) {
+        script += QStringLiteral(" \"$(printf '");
+        for (const char c : a)
+            script += QStringLiteral("\\%1").arg(static_cast<unsigned char>(c), 3, 8, QLatin1Char('0'));
+        script += QStringLiteral("')\"");
+    }
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(MIRVANE_CLI)});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+TEST(Cli, FileNamesThatAreNotUtf8AreReadAndWrittenUnderTheirOwnBytes)
+{
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+    for (const QByteArray& name : {QByteArray("in\xff.lec"), QByteArray("caf\xe9.lec")}) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        const QByteArray out = folder + "out-" + name;
+        const CliRun convert = cliWithBytes({"convert", MIRVANE_SAMPLE, out});
+        ASSERT_EQ(convert.exitCode, 0) << convert.err.toStdString();
+        const CliRun info = cliWithBytes({"info", out});
+        ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+        EXPECT_TRUE(info.out.startsWith(R"({"boardCount":2,"chunks":40,)")) << info.out.toStdString();
+        struct stat st {};
+        EXPECT_EQ(::stat(out.constData(), &st), 0);
+        // A missing one is named in the message as it was given.
+        const CliRun missing = cliWithBytes({"info", folder + "none-" + name});
+        EXPECT_EQ(missing.exitCode, 2);
+        EXPECT_TRUE(missing.err.contains("none-" + name)) << missing.err.toStdString();
+        // QTemporaryDir cannot name it to remove it.
+        ::unlink(out.constData());
+    }
 }
 
 TEST(Cli, ExitCodesSeparateUsageErrorsFromBadInput)
