@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 #include "cli/openlecture.h"
 #include "model/headlesshost.h"
+#include "model/nativepath.h"
 #include "model/scribbledoc.h"
 #include "view/boardimages.h"
 
@@ -44,15 +45,15 @@ int runImages(const QStringList& args)
     if (!openLecture(doc, input))
         return EXIT_BAD_INPUT;
     // As mkdir -p: a folder named for the first time is made.
-    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder)) {
-        printError(QStringLiteral("Could not make the folder %1").arg(folder));
+    if (QString why; !exists(folder) && !makeFolders(folder, &why)) {
+        printError(QStringLiteral("Could not make the folder %1: %2").arg(folder, why));
         return EXIT_BAD_INPUT;
     }
     QStringList written;
     QString error;
     const bool ok = writeAllBoardImages(doc, folder, pdf, &written, &error);
     for (const QString& path : written)
-        std::printf("%s\n", QDir::toNativeSeparators(path).toLocal8Bit().constData());
+        std::printf("%s\n", nativeFileName(QDir::toNativeSeparators(path)).constData());
     if (!ok) {
         printError(error);
         return EXIT_BAD_INPUT;

@@ -1,6 +1,5 @@
 #include "model/nativepath.h"
 
-
 #include <QFile>
 
 #include <cerrno>
@@ -122,6 +121,38 @@ QByteArray folderOf(const QByteArray& name)
     if (slash == 0)
         return QByteArrayLiteral("/");
     return name.left(slash);
+}
+
+bool isFolder(const QString& name)
+{
+    struct stat st {};
+    return ::stat(nativeFileName(name).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(const QString& name)
+{
+    struct stat st {};
+    return ::stat(nativeFileName(name).constData(), &st) == 0;
+}
+
+bool makeFolders(const QString& name, QString* error)
+{
+    const QByteArray path = nativeFileName(name);
+    for (qsizetype end = 1; end <= path.size(); ++end) {
+        if (end < path.size() && path[end] != '/')
+            continue;
+        const QByteArray part = path.left(end);
+        // Made meanwhile by someone else counts as made.
+        if (::mkdir(part.constData(), 0777) != 0 && errno != EEXIST) {
+            *error = systemMessage(errno);
+            return false;
+        }
+    }
+    if (!isFolder(name)) {
+        *error = systemMessage(ENOTDIR);
+        return false;
+    }
+    return true;
 }
 
 bool openForReading(QFile& file, const QString& path, QString* error)

@@ -25,6 +25,13 @@ QByteArray linkTargetOf(const QByteArray& name);
 // The folder part of a name, "." when it has none.
 QByteArray folderOf(const QByteArray& name);
 
+// Whether name is a folder, and what is there: 0 when nothing is.
+bool isFolder(const QString& name);
+bool exists(const QString& name);
+// As mkdir -p: the folder and those above it that are missing; false with
+// the system's reason.
+bool makeFolders(const QString& name, QString* error);
+
 // Opens the file of that name unbuffered for reading; false with the system's reason.
 bool openForReading(QFile& file, const QString& path, QString* error);
 

@@ -2,6 +2,7 @@
 
 #include "audio/audiomanager.h"
 #include "export/exportdriver.h"
+#include "model/nativepath.h"
 #include "model/partfile.h"
 #include "model/scribbledoc.h"
 #include "view/applicationname.h"
@@ -237,9 +238,8 @@ bool writeHandout(CScribbleDoc& doc, const QString& path, QString* error)
 bool writeAllBoardImages(CScribbleDoc& doc, const QString& folder, const QString& pdfPath, QStringList* written,
                          QString* error)
 {
-    const QFileInfo where(folder);
-    if (!where.isDir()) {
-        *error = where.exists() ? QStringLiteral("%1 is not a folder.").arg(QDir::toNativeSeparators(folder))
+    if (!isFolder(folder)) {
+        *error = exists(folder) ? QStringLiteral("%1 is not a folder.").arg(QDir::toNativeSeparators(folder))
                                 : QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
         return false;
     }

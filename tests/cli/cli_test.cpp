@@ -119,8 +119,25 @@ TEST(Cli, FileNamesThatAreNotUtf8AreReadAndWrittenUnderTheirOwnBytes)
         const CliRun missing = cliWithBytes({"info", folder + "none-" + name});
         EXPECT_EQ(missing.exitCode, 2);
         EXPECT_TRUE(missing.err.contains("none-" + name)) << missing.err.toStdString();
-        // QTemporaryDir cannot name it to remove it.
-        ::unlink(out.constData());
+        // Every other output is written, and listed, under the bytes it was given.
+        const QByteArray images = folder + "images-" + name;
+        const QByteArray handout = images + "/handout-" + name + ".pdf";
+        const CliRun made = cliWithBytes({"images", out, images, "--pdf", handout});
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        const QByteArray board = images + "/out-" + name.chopped(4) + " - Board 1.png";
+        EXPECT_TRUE(made.out.contains(board + '\n')) << made.out.toStdString();
+        const QByteArray movie = folder + "movie-" + name + ".swf";
+        const QByteArray picture = folder + "board-" + name + ".png";
+        ASSERT_EQ(cliWithBytes({"export", out, movie}).exitCode, 0);
+        ASSERT_EQ(cliWithBytes({"render", out, "--board", "1", picture}).exitCode, 0);
+        for (const QByteArray& written : {board, handout, movie, picture})
+            EXPECT_EQ(::stat(written.constData(), &st), 0) << written.toHex().toStdString();
+        // QTemporaryDir cannot name them to remove them.
+        for (const QByteArray& written : {board, images + "/out-" + name.chopped(4) + " - Board 2.png", handout})
+            ::unlink(written.constData());
+        ::rmdir(images.constData());
+        for (const QByteArray& written : {out, movie, picture})
+            ::unlink(written.constData());
     }
 }
 
