@@ -155,18 +155,36 @@ bool makeFolders(const QString& name, QString* error)
     return true;
 }
 
+int openPlainFile(const QString& path, int flags, bool followLinks)
+{
+    const QByteArray name = nativeFileName(path);
+    // Looked at before it is opened: opening a pipe or a device can wait or
+    // have effects of its own.
+    struct stat st {};
+    if ((followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+        return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = ENODEV;
+        return -1;
+    }
+    const int fd = ::open(name.constData(), flags | (followLinks ? 0 : O_NOFOLLOW) | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    // Something else may have taken its place in between.
+    struct stat now {};
+    if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode) || now.st_ino != st.st_ino || now.st_dev != st.st_dev) {
+        ::close(fd);
+        errno = ENODEV;
+        return -1;
+    }
+    return fd;
+}
+
 bool openForReading(QFile& file, const QString& path, QString* error)
 {
-    const int fd = ::open(nativeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = openPlainFile(path, O_RDONLY, true);
     if (fd < 0) {
-        *error = systemMessage(errno);
-        return false;
-    }
-    // A folder opens for reading too, but has nothing to be read.
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        *error = systemMessage(EISDIR);
+        *error = errno == ENODEV ? QStringLiteral("it is not a regular file") : systemMessage(errno);
         return false;
     }
     if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {

@@ -32,7 +32,13 @@ bool exists(const QString& name);
 // the system's reason.
 bool makeFolders(const QString& name, QString* error);
 
-// Opens the file of that name unbuffered for reading; false with the system's reason.
+// Opens a plain file without waiting on a pipe or waking a device, nor
+// following a link unless asked; -1 with errno set otherwise (ENODEV stands
+// for "not a plain file").
+int openPlainFile(const QString& path, int flags, bool followLinks = false);
+
+// Opens the plain file of that name unbuffered for reading (a pipe would
+// wait for a writer, a device read forever); false with the reason.
 bool openForReading(QFile& file, const QString& path, QString* error);
 
 }  // namespace mirvane

@@ -10,31 +10,6 @@
 
 namespace mirvane::journal {
 
-int openPlainFile(const QString& path, int flags, bool followLinks)
-{
-    const QByteArray name = QFile::encodeName(path);
-    // Looked at before it is opened: opening a pipe or a device can wait or
-    // have effects of its own.
-    struct stat st {};
-    if ((followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
-        return -1;
-    if (!S_ISREG(st.st_mode)) {
-        errno = ENODEV;
-        return -1;
-    }
-    const int fd = ::open(name.constData(), flags | (followLinks ? 0 : O_NOFOLLOW) | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    // Something else may have taken its place in between.
-    struct stat now {};
-    if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode) || now.st_ino != st.st_ino || now.st_dev != st.st_dev) {
-        ::close(fd);
-        errno = ENODEV;
-        return -1;
-    }
-    return fd;
-}
-
 bool lockJournalFile(int fd)
 {
     for (;;) {

@@ -5,14 +5,12 @@
 // whatever way its program ended, so nothing on disk can say a journal is in
 // use when no one holds it.
 
+#include "model/nativepath.h"
+
 #include <QString>
 
 namespace mirvane::journal {
 
-// Opens a plain file without waiting on a pipe or waking a device, nor
-// following a link unless asked; -1 with errno set otherwise (ENODEV stands
-// for "not a plain file").
-int openPlainFile(const QString& path, int flags, bool followLinks = false);
 
 // Takes the exclusive lock of an open journal without waiting.
 bool lockJournalFile(int fd);

@@ -149,6 +149,9 @@ TEST(Cli, ExitCodesSeparateUsageErrorsFromBadInput)
     bad.write(hex("20dd7a00" "00010000" "05000000" "00000000"));
     bad.close();
 
+    const QString pipe = dir.filePath("pipe.lec");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
     struct Case {
         QStringList args;
         int code;
@@ -163,6 +166,10 @@ TEST(Cli, ExitCodesSeparateUsageErrorsFromBadInput)
         {{"info", dir.filePath("none.lec")}, 2, "Could not open"},
         {{"info", bad.fileName()}, 2, "bad.lec: damaged: ends inside board 2"},
         {{"info", MIRVANE_CLI}, 2, "not a Mirvane lecture"},
+        // A pipe would wait for a writer for ever, a folder has nothing to read.
+        {{"info", pipe}, 2, "pipe.lec: it is not a regular file"},
+        {{"convert", pipe, dir.filePath("p.lec")}, 2, "pipe.lec: it is not a regular file"},
+        {{"info", dir.path()}, 2, "it is not a regular file"},
         {{"convert", MIRVANE_SAMPLE, dir.filePath("no/such/dir/x.lec")}, 2, "Could not save"},
         {{"render", MIRVANE_SAMPLE, dir.filePath("x.png")}, 1, "needs --board"},
         {{"render", MIRVANE_SAMPLE, "--board", "0"}, 1, "needs a lecture file and an output file"},
@@ -204,7 +211,7 @@ TEST(Cli, ExitCodesSeparateUsageErrorsFromBadInput)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const CliRun r = cli(c.args);
+        const CliRun r = cli(c.args, QProcessEnvironment::systemEnvironment(), 10000);
         EXPECT_EQ(r.exitCode, c.code);
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
