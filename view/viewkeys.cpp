@@ -92,6 +92,11 @@ void CScribbleView::handleKey(int key)
             return;
         cancelExportByLecturer();
     }
+    if (doc_.transportState == DOCSTATE_IMPORT) {
+        if (key != KEY_ESCAPE)
+            return;
+        cancelBoardsImport(QStringLiteral("Slide import cancelled"));
+    }
     // Stop cancels pending shapes first.
     if (key == KEY_S && doc_.canEdit(b))
         handleKey(KEY_ESCAPE);
