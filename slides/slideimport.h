@@ -111,7 +111,8 @@ public:
 
     // Before anything is made: that the pages exist, that the boards fit in
     // the lecture's 100 and the pictures in its picture budget. Changes nothing.
-    bool check(const CScribbleDoc& doc, SlideError* error) const;
+    // intoNew: for insertInto(doc, -1, ...), where the lecture's one board is taken.
+    bool check(const CScribbleDoc& doc, SlideError* error, bool intoNew = false) const;
 
     int total() const { return static_cast<int>(pages_.size()); }
     int done() const { return static_cast<int>(made_.size()); }
