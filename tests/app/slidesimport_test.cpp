@@ -106,7 +106,8 @@ private:
                 pdf.setPageSize(QPageSize(QPageSize::A4));
             if (i > 0)
                 pdf.newPage();
-            const QRect page = painter.viewport();
+            // The writer's size is the new page's; the painter's viewport is still the first one's.
+            const QRect page(0, 0, pdf.width(), pdf.height());
             painter.fillRect(page, PAGE_COLOURS[i % PAGE_COLOURS.size()]);
             painter.setPen(Qt::white);
             painter.drawText(page.adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignTop,
