@@ -294,7 +294,7 @@ private slots:
 
     void refusedDecksLeaveTheLectureAsItWas_data()
     {
-        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("files");
         QTest::addColumn<int>("boardsBefore");
         QTest::addColumn<QString>("reason");
         const auto write = [this](const char* name, const QByteArray& bytes) {
@@ -303,17 +303,25 @@ private slots:
                 out.write(bytes);
             return out.fileName();
         };
-        QTest::newRow("not a PDF") << write("notes.pdf", "These are my notes, not slides.\n") << 2 << "notes.pdf";
+        QTest::newRow("not a PDF") << QStringList{write("notes.pdf", "These are my notes, not slides.\n")} << 2
+                                   << "notes.pdf";
         QFile whole(writeDeck(QStringLiteral("whole.pdf"), 3));
         QByteArray bytes = whole.open(QIODevice::ReadOnly) ? whole.readAll() : QByteArray();
-        QTest::newRow("truncated") << write("cut.pdf", bytes.left(bytes.size() / 3)) << 2 << "cut.pdf";
+        QTest::newRow("truncated") << QStringList{write("cut.pdf", bytes.left(bytes.size() / 3))} << 2 << "cut.pdf";
         // Three pages where only two boards are left of the hundred.
-        QTest::newRow("past 100 boards") << whole.fileName() << 98 << "whole.pdf";
+        QTest::newRow("past 100 boards") << QStringList{whole.fileName()} << 98 << "whole.pdf";
+        // Six pictures of 90 million pixels (small files: one bit a pixel) take
+        // more than the lecture's pictures may.
+        QImage huge(10000, 9000, QImage::Format_Mono);
+        huge.fill(1);
+        const QString big = dir_.filePath(QStringLiteral("huge.png"));
+        huge.save(big);
+        QTest::newRow("over the picture budget") << QStringList(6, big) << 2 << "6";
     }
 
     void refusedDecksLeaveTheLectureAsItWas()
     {
-        QFETCH(QString, file);
+        QFETCH(QStringList, files);
         QFETCH(int, boardsBefore);
         QFETCH(QString, reason);
         startWithTwoBoards();
@@ -322,7 +330,7 @@ private slots:
         focusBoard(0);
         const QStringList before = lectureContents(doc());
         const int windows = main().mdiArea().subWindowList().size();
-        prompts_->openAnswers = {file};
+        prompts_->openAnswers = files;
         main().onCommand(CMD_IMPORT_SLIDES);
         waitForImport();
         // One box with the error sign that names the file.
@@ -347,6 +355,12 @@ private slots:
         QCOMPARE(lectureContents(doc()),
                  (QStringList{"empty", "page 1", "page 2", "ink", "page 5", "page 3"}));
         QVERIFY(prompts_->messages.isEmpty());
+
+        // One picture alone is no deck: it is offered as a lecture, as before.
+        drop({writePicture(QStringLiteral("alone.png"), PAGE_COLOURS[0])});
+        waitForImport();
+        QCOMPARE(doc().boardCount, 6);
+        QCOMPARE(main().documents().count(), 1);
     }
 };
 
