@@ -93,7 +93,8 @@ void CScribbleView::handleKey(int key)
         cancelExportByLecturer();
     }
     if (doc_.transportState == DOCSTATE_IMPORT) {
-        if (key != KEY_ESCAPE)
+        // Only the window that runs the import takes its Escape.
+        if (key != KEY_ESCAPE || !importJob_)
             return;
         cancelBoardsImport(QStringLiteral("Slide import cancelled"));
     }

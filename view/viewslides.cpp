@@ -52,10 +52,9 @@ void CScribbleView::runImportSlice()
 {
     const std::int64_t start = clock_.nowMilliseconds();
     for (;;) {
-        if (!importJob_) {
-            doc_.transportState = DOCSTATE_STOP;
+        // Another window of the lecture runs it.
+        if (!importJob_)
             return;
-        }
         host_.setStatusText(
             importProgressLine(std::min(importJob_->pagesDone() + 1, importJob_->pageCount()), importJob_->pageCount()));
         if (!importJob_->step()) {
