@@ -52,6 +52,8 @@ extern "C" __attribute__((visibility("default"))) mirvane::PdfDocument*
 mirvaneOpenPdf(const QByteArray& data, const QByteArray& password, mirvane::PdfOpened* outcome)
 {
     using mirvane::PdfOpened;
+    // A damaged file is reported as such once, by the caller, not line by line on stderr.
+    Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
     std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(data, password, password);
     if (!doc) {
         // Poppler gives no document for a locked file opened with a wrong
