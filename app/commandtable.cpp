@@ -26,6 +26,7 @@ constexpr std::array COMMANDS = {
     CommandInfo{ID_WINDOW_PREVIOUS, "P&revious Window\tCtrl+Shift+F6", "Activate the previous board window", "", "Ctrl+Shift+F6"},
     CommandInfo{ID_WINDOW_CLOSE_BOARD, "Cl&ose Board Window\tCtrl+F4", "Close the active board window", "", "Ctrl+F4"},
     CommandInfo{CMD_IMPORT_IMAGE, "Import &Image", "", "", ""},
+    CommandInfo{CMD_IMPORT_SLIDES, "Import Sli&des...", "Make every page of a PDF, or every picture chosen, a new board after this one", "", ""},
     CommandInfo{CMD_EXPORT_SWF, "Export as &Macromedia Flash Video (.SWF)", "Write out this video sequence to a .SWF file", "", ""},
     CommandInfo{CMD_EXPORT_VIDEO, "Export as &Video...", "Write out this lecture as an MP4 or WebM video", "", ""},
     CommandInfo{CMD_EXPORT_WEB_PAGE, "Export as &Web Page...", "Write the lecture as one web page that plays in any browser", "", ""},
@@ -70,7 +71,7 @@ constexpr std::array MAIN_FILE = {ID_FILE_NEW, ID_FILE_OPEN, SEPARATOR, ID_APP_E
 constexpr std::array HELP = {ID_HELP_KEYBOARD, SEPARATOR, ID_APP_ABOUT};
 
 constexpr std::array LECTURE_FILE = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS,
-                                     SEPARATOR, CMD_IMPORT_IMAGE, CMD_EXPORT_SWF, CMD_EXPORT_VIDEO, CMD_EXPORT_WEB_PAGE, SEPARATOR, ID_APP_EXIT};
+                                     SEPARATOR, CMD_IMPORT_IMAGE, CMD_IMPORT_SLIDES, CMD_EXPORT_SWF, CMD_EXPORT_VIDEO, CMD_EXPORT_WEB_PAGE, SEPARATOR, ID_APP_EXIT};
 constexpr std::array BOARD = {CMD_INSERT_BOARD, CMD_DELETE_BOARD, CMD_SWAP_WITH_NEXT, SEPARATOR,
                               CMD_EXPORT_FINAL_BOARD_IMAGE, CMD_EXPORT_ALL_BOARD_IMAGES};
 constexpr std::array CONTROL = {CMD_UNDO, CMD_KILL, SEPARATOR, CMD_PLAY, CMD_RECORD, CMD_STOP, SEPARATOR,

@@ -45,6 +45,14 @@ QString askOpenFile(QWidget* parent, const QString& caption, const QString& lect
     return path;
 }
 
+QStringList askOpenFiles(QWidget* parent, const QString& caption, const QString& lecturePath, const QString& filter)
+{
+    const QStringList paths = prompts().openFileNames(parent, caption, dialogFolder(lecturePath), filter);
+    if (!paths.isEmpty())
+        rememberDialogFolder(paths.constFirst());
+    return paths;
+}
+
 QString askSaveFile(QWidget* parent, const QString& caption, const QString& lecturePath, const QString& proposedName,
                     const QString& defaultSuffix, const QString& filter)
 {

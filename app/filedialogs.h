@@ -5,6 +5,7 @@
 // confirmed in (kept in the user's settings for the next run).
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -18,6 +19,7 @@ void rememberDialogFolder(const QString& chosenFile);
 // The prompts' open and save dialogs, started in dialogFolder(lecturePath);
 // a confirmed choice is remembered. Empty when cancelled.
 QString askOpenFile(QWidget* parent, const QString& caption, const QString& lecturePath, const QString& filter);
+QStringList askOpenFiles(QWidget* parent, const QString& caption, const QString& lecturePath, const QString& filter);
 QString askSaveFile(QWidget* parent, const QString& caption, const QString& lecturePath, const QString& proposedName,
                     const QString& defaultSuffix, const QString& filter);
 

@@ -10,6 +10,7 @@
 #include "app/mainstatusbar.h"
 #include "app/positionbar.h"
 #include "app/shortcutswindow.h"
+#include "app/slidesimport.h"
 #include "app/splash.h"
 #include "app/toolbaricons.h"
 #include "model/journal/lecturejournal.h"
@@ -43,11 +44,12 @@ namespace {
 
 bool isViewCommand(int id)
 {
-    return CScribbleView::handlesCommand(id) || id == CMD_IMPORT_IMAGE || id == CMD_EXPORT_FINAL_BOARD_IMAGE ||
+    return CScribbleView::handlesCommand(id) || id == CMD_IMPORT_IMAGE || id == CMD_IMPORT_SLIDES ||
+           id == CMD_EXPORT_FINAL_BOARD_IMAGE ||
            id == CMD_EXPORT_ALL_BOARD_IMAGES;
 }
 
-QStringList droppedLectures(const QMimeData* data)
+QStringList droppedFiles(const QMimeData* data)
 {
     QStringList files;
     if (!data || !data->hasUrls())
@@ -455,6 +457,10 @@ void CMainFrame::onCommand(int id)
         if (BoardWidget* board = activeBoard())
             importImage(*board);
         break;
+    case CMD_IMPORT_SLIDES:
+        if (BoardWidget* board = activeBoard())
+            importSlides(*board);
+        break;
     case CMD_EXPORT_FINAL_BOARD_IMAGE:
         if (BoardWidget* board = activeBoard())
             exportFinalBoardImage(*board);
@@ -502,17 +508,26 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!droppedLectures(event->mimeData()).isEmpty())
+    if (!droppedFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event)
 {
-    const QStringList files = droppedLectures(event->mimeData());
+    const QStringList files = droppedFiles(event->mimeData());
     if (files.isEmpty())
         return;
     event->acceptProposedAction();
     activateWindow();
+    // Slides go after the focused board of the lecture in front, as the command puts them.
+    // Without a lecture they are offered to the document manager, which says what they are not.
+    if (BoardWidget* board = activeBoard(); board && areSlideFiles(files)) {
+        if (isCommandEnabled(CMD_IMPORT_SLIDES)) {
+            board->view().lecturerActed();
+            importSlideFiles(*board, files);
+        }
+        return;
+    }
     for (const QString& file : files)
         documents_.openDocument(file);
 }

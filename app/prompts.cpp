@@ -1,6 +1,8 @@
 #include "app/prompts.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace mirvane {
@@ -52,6 +54,21 @@ public:
                          const QString& filter) override
     {
         return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+    }
+
+    QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                              const QString& filter) override
+    {
+        return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+    }
+
+    std::optional<QString> askPassword(QWidget* parent, const QString& label, const QString& caption) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(parent, caption, label, QLineEdit::Password, QString(), &ok);
+        if (!ok)
+            return std::nullopt;
+        return text;
     }
 
     QString saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& proposedName,

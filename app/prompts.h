@@ -5,6 +5,9 @@
 // of a modal loop.
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QWidget;
 
@@ -32,6 +35,12 @@ public:
     // the dialog starts in folder.
     virtual QString openFileName(QWidget* parent, const QString& caption, const QString& folder,
                                  const QString& filter) = 0;
+    // The same where several files may be chosen at once; empty when cancelled.
+    virtual QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                                      const QString& filter) = 0;
+    // A line that shows no characters (a password), with OK and Cancel; empty
+    // optional when cancelled.
+    virtual std::optional<QString> askPassword(QWidget* parent, const QString& label, const QString& caption) = 0;
     // Asks before overwriting a file that exists; empty when cancelled. A
     // proposed name without a folder lies in folder.
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& folder,

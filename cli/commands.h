@@ -17,6 +17,7 @@ int runPlay(const QStringList& args);
 int runExport(const QStringList& args);
 int runRecover(const QStringList& args);
 int runImages(const QStringList& args);
+int runSlides(const QStringList& args);
 
 void printError(const QString& message);
 int usageError(const QString& message);

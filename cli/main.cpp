@@ -25,6 +25,7 @@ int usageError(const QString& message)
                "       mirvane-cli render FILE.lec --board N [--frame F] [--size WxH] [--no-antialias] OUT.png\n"
                "       mirvane-cli export [--format swf|mp4|webm|html] [--jobs N] [--size WxH] FILE.lec OUT.swf|.mp4|.webm|.html\n"
                "       mirvane-cli images FILE.lec OUTDIR [--pdf OUT.pdf]\n"
+               "       mirvane-cli slides DECK.pdf|PICTURE... OUT.lec [--pages 1,3,5-7] [--password-file FILE]\n"
                "       mirvane-cli record OUT.lec --seconds N\n"
                "       mirvane-cli play FILE.lec [--board N]\n"
                "       mirvane-cli recover JOURNAL OUT.lec\n",
@@ -49,6 +50,8 @@ int runCommand(const QString& command, const QStringList& args)
         return runExport(args);
     if (command == QLatin1String("images"))
         return runImages(args);
+    if (command == QLatin1String("slides"))
+        return runSlides(args);
     if (command == QLatin1String("record"))
         return runRecord(args);
     if (command == QLatin1String("play"))

@@ -122,15 +122,19 @@ void readBoard(Archive& ar, Board& board, int boardNumber, std::vector<PictureTo
                                .toStdString());
 }
 
-// Pictures are always written as BMP.
+// This program writes BMP for pictures it made and keeps the PNG or JPEG
+// bytes of pages and pictures it was given.
 template <typename Use>
 auto withReader(const QByteArray& bytes, Use use)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "BMP");
-    // BMP alone, never a codec found by content.
+    QByteArray format = importedPictureFormat(bytes);
+    if (format.isEmpty())
+        format = "BMP";
+    QImageReader reader(&buffer, format);
+    // One of those codecs alone, never one found by other content.
     reader.setAutoDetectImageFormat(false);
     return use(reader);
 }

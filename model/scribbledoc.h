@@ -33,6 +33,8 @@ constexpr int DOCSTATE_FASTBACKWARD = 5;
 constexpr int DOCSTATE_EXPORT = 6;
 constexpr int DOCSTATE_FORWARD = 7;
 constexpr int DOCSTATE_FASTFORWARD = 8;
+// New boards are being made from pages: the lecture stays as it is meanwhile.
+constexpr int DOCSTATE_IMPORT = 9;
 
 constexpr int HEARTBEAT_TICK_CODE = 18;
 

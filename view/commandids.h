@@ -77,5 +77,6 @@ constexpr int CMD_TOGGLE_SUBWINDOW = 32840;
 constexpr int CMD_IMPORT_IMAGE = 32841;
 constexpr int CMD_EXPORT_VIDEO = 32848;
 constexpr int CMD_EXPORT_WEB_PAGE = 32851;
+constexpr int CMD_IMPORT_SLIDES = 32852;
 
 }  // namespace mirvane

@@ -2,6 +2,8 @@
 
 #include "view/scribbleview.h"
 
+#include "view/boardsimportjob.h"
+
 #include "audio/audiomanager.h"
 #include "model/documenthost.h"
 #include "model/scribbledoc.h"
@@ -21,6 +23,11 @@ CScribbleView::~CScribbleView()
     // mid-export (the lecture closing, a board deleted) ends it unwritten.
     if (doc_.transportState == DOCSTATE_EXPORT) {
         cancelExport();
+        doc_.transportState = DOCSTATE_STOP;
+    }
+    // The pages made so far go with the window; the lecture never had them.
+    if (importJob_) {
+        importJob_.reset();
         doc_.transportState = DOCSTATE_STOP;
     }
     // A heartbeat that still pointed here would tick a destroyed window.

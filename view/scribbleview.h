@@ -10,7 +10,8 @@
 // mouse, preview), viewkeys.cpp (handleKey and commands), viewenabling.cpp
 // (command enabling), viewstatus.cpp (status line, title, zoom, scrolling),
 // viewboards.cpp (board operations and focus), viewexport.cpp (the movie
-// export command and its slices), viewseek.cpp (moves straight to a frame).
+// export command and its slices), viewslides.cpp (boards made from pages),
+// viewseek.cpp (moves straight to a frame).
 
 #include "model/boardwindow.h"
 #include "export/exportjob.h"
@@ -22,6 +23,7 @@
 
 namespace mirvane {
 
+class BoardsImportJob;
 class Canvas;
 class CScribbleDoc;
 class ViewClock;
@@ -78,6 +80,12 @@ public:
     // Word of work just done for the lecturer ("Exported ..."): the status
     // line holds it over the live line until the lecturer's next action.
     void showStatusNote(const QString& text);
+
+    // New boards from pages, made over the heartbeat's ticks and inserted
+    // after this window's board at the end (viewslides.cpp). False when the
+    // transport is not stopped or another job runs.
+    bool startBoardsImport(std::unique_ptr<BoardsImportJob> job);
+    bool importing() const { return importJob_ != nullptr; }
 
     // Tick steps, also run on their own.
     void refreshPreview();
@@ -165,6 +173,11 @@ private:
     void runExportSlice();
     void finishExportBeforeLeaving();
 
+    // New boards from pages (viewslides.cpp). Cancelled, the lecture is unchanged.
+    void cancelBoardsImport(const QString& note);
+    void runImportSlice();
+    void finishBoardsImport();
+
     CScribbleDoc& doc_;
     ViewHost& host_;
     const ViewClock& clock_;
@@ -173,6 +186,7 @@ private:
     bool captured_ = false;
     std::unique_ptr<ExportJob> exportJob_;  // while the lecture is exported from this window
     QString exportPath_;
+    std::unique_ptr<BoardsImportJob> importJob_;  // while new boards are made from this window
     // Shown in place of the status line until the lecturer acts; empty for none.
     QString statusNote_;
 };

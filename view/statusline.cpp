@@ -55,4 +55,9 @@ QString exportProgressLine(const char* formatName, const ExportProgress& progres
     return QString::asprintf("Exporting to %s: %d%%, board %d of %d. ESC=Cancel", formatName, percent, board, boards);
 }
 
+QString importProgressLine(int page, int pages)
+{
+    return QStringLiteral("Importing slides, page %1 of %2.  ESC=Cancel.").arg(page).arg(pages);
+}
+
 }  // namespace mirvane

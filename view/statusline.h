@@ -15,4 +15,7 @@ struct ExportProgress;
 // An export's progress, whatever it writes: "Exporting to SWF: 41%, board 3 of 6. ESC=Cancel".
 QString exportProgressLine(const char* formatName, const ExportProgress& progress);
 
+// New boards being made: "Importing slides, page 12 of 40.  ESC=Cancel.".
+QString importProgressLine(int page, int pages);
+
 }  // namespace mirvane

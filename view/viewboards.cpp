@@ -28,7 +28,7 @@ void CScribbleView::swapWithNext()
 void CScribbleView::swapWithNextBoard()
 {
     // The export walks the boards by number and reads the selected board's sound.
-    if (doc_.transportState == DOCSTATE_EXPORT)
+    if (doc_.transportState == DOCSTATE_EXPORT || doc_.transportState == DOCSTATE_IMPORT)
         return;
     // Stopped or not: a shape left pending is finished here, on this board,
     // and not by the Stop of whichever window repaints first.
@@ -38,7 +38,7 @@ void CScribbleView::swapWithNextBoard()
 
 void CScribbleView::insertNewBoard()
 {
-    if (doc_.transportState == DOCSTATE_EXPORT)
+    if (doc_.transportState == DOCSTATE_EXPORT || doc_.transportState == DOCSTATE_IMPORT)
         return;
     // As for a swap: the new window's first paint stops on the new board.
     handleKey(KEY_S);
@@ -48,6 +48,8 @@ void CScribbleView::insertNewBoard()
 
 void CScribbleView::deleteCurrentBoard()
 {
+    if (doc_.transportState == DOCSTATE_IMPORT)
+        return;
     if (doc_.transportState != DOCSTATE_STOP)
         handleKey(KEY_S);
     // The document's deleteBoard decides when the frame asks to close.
@@ -61,7 +63,7 @@ void CScribbleView::focusGained()
     doc_.focusView = this;
     // A running export has the board it walks selected; the focus can come
     // back to this window after the export's own save dialog started it.
-    if (doc_.transportState == DOCSTATE_EXPORT)
+    if (doc_.transportState == DOCSTATE_EXPORT || doc_.transportState == DOCSTATE_IMPORT)
         return;
     // Selecting stops the devices, also for the board already selected: the
     // keyboard coming back to a window whose R came first (the main window
@@ -73,6 +75,10 @@ void CScribbleView::focusGained()
 void CScribbleView::focusLost()
 {
     finishExportBeforeLeaving();
+    // No tick reaches a window without the focus, and new windows may not
+    // come while the focus moves: the pages made so far are given up.
+    if (importJob_)
+        cancelBoardsImport(QStringLiteral("Slide import cancelled"));
     if (doc_.transportState != DOCSTATE_STOP) {
         handleKey(KEY_S);
         // No tick reaches a window without the focus: the line says it now.
@@ -87,7 +93,8 @@ void CScribbleView::focusLost()
 
 void CScribbleView::stopBeforeLeaving()
 {
-    if (doc_.transportState == DOCSTATE_STOP || doc_.transportState == DOCSTATE_EXPORT)
+    if (doc_.transportState == DOCSTATE_STOP || doc_.transportState == DOCSTATE_EXPORT
+        || doc_.transportState == DOCSTATE_IMPORT)
         return;
     handleKey(KEY_S);
     updateStatus();

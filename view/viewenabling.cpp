@@ -30,7 +30,7 @@ struct Situation {
         return std::find(states.begin(), states.end(), state) != states.end();
     }
     // Seeking is open unless an export or a recording runs.
-    bool canSeek() const { return !in({DOCSTATE_EXPORT, DOCSTATE_RECORD}); }
+    bool canSeek() const { return !in({DOCSTATE_EXPORT, DOCSTATE_IMPORT, DOCSTATE_RECORD}); }
 };
 
 using Rule = bool (*)(const Situation&);
@@ -46,9 +46,9 @@ bool whenEditable(const Situation& s)
 }
 
 constexpr Enabling RULES[] = {
-    {CMD_PLAY, [](const Situation& s) { return !s.in({DOCSTATE_PLAY, DOCSTATE_EXPORT, DOCSTATE_RECORD}); }},
+    {CMD_PLAY, [](const Situation& s) { return !s.in({DOCSTATE_PLAY, DOCSTATE_EXPORT, DOCSTATE_IMPORT, DOCSTATE_RECORD}); }},
     {CMD_RECORD, [](const Situation& s) { return s.state == DOCSTATE_STOP && s.editable; }},
-    {CMD_STOP, [](const Situation& s) { return !s.in({DOCSTATE_EXPORT, DOCSTATE_STOP}); }},
+    {CMD_STOP, [](const Situation& s) { return !s.in({DOCSTATE_EXPORT, DOCSTATE_IMPORT, DOCSTATE_STOP}); }},
     {CMD_FAST_FORWARD, [](const Situation& s) { return s.canSeek() && s.state != DOCSTATE_FORWARD && s.p < s.length; }},
     {CMD_REALLY_FAST_FORWARD,
      [](const Situation& s) { return s.canSeek() && s.state != DOCSTATE_FASTFORWARD && s.p < s.length; }},
@@ -77,16 +77,20 @@ constexpr Enabling RULES[] = {
     {CMD_COLOR_YELLOW, whenEditable},
     {CMD_CANCEL_PENDING, [](const Situation& s) { return s.editable && s.pending; }},
     {CMD_IMPORT_IMAGE, [](const Situation& s) { return s.state == DOCSTATE_STOP && s.editable; }},
+    // Refused with the count that fits at the board limit, rather than greyed.
+    {CMD_IMPORT_SLIDES, [](const Situation& s) { return s.state == DOCSTATE_STOP && s.focusBoard != -1; }},
     // The lecture holds 100 boards: no command may ask for a 101st. A running
     // export walks the boards by number, so they stay where they are meanwhile.
     {CMD_INSERT_BOARD,
      [](const Situation& s) {
-         return s.state != DOCSTATE_EXPORT && s.focusBoard != -1 && s.boardCount < MAX_BOARDS;
+         return !s.in({DOCSTATE_EXPORT, DOCSTATE_IMPORT}) && s.focusBoard != -1 && s.boardCount < MAX_BOARDS;
      }},
-    {CMD_DELETE_BOARD, [](const Situation& s) { return s.focusBoard != -1 && s.boardCount >= 2; }},
+    // An import puts its boards after the board it started on, by number.
+    {CMD_DELETE_BOARD,
+     [](const Situation& s) { return s.state != DOCSTATE_IMPORT && s.focusBoard != -1 && s.boardCount >= 2; }},
     {CMD_SWAP_WITH_NEXT,
      [](const Situation& s) {
-         return s.state != DOCSTATE_EXPORT && s.focusBoard != -1 && s.focusBoard < s.boardCount - 1;
+         return !s.in({DOCSTATE_EXPORT, DOCSTATE_IMPORT}) && s.focusBoard != -1 && s.focusBoard < s.boardCount - 1;
      }},
     {CMD_TOGGLE_ZOOM, [](const Situation&) { return true; }},
     {CMD_TOGGLE_SUBWINDOW, [](const Situation&) { return true; }},

@@ -92,6 +92,12 @@ void CScribbleView::handleKey(int key)
             return;
         cancelExportByLecturer();
     }
+    if (doc_.transportState == DOCSTATE_IMPORT) {
+        // Only the window that runs the import takes its Escape.
+        if (key != KEY_ESCAPE || !importJob_)
+            return;
+        cancelBoardsImport(QStringLiteral("Slide import cancelled"));
+    }
     // Stop cancels pending shapes first.
     if (key == KEY_S && doc_.canEdit(b))
         handleKey(KEY_ESCAPE);

@@ -20,7 +20,7 @@ CScribbleView::Timeline CScribbleView::timeline() const
     const bool selected = doc_.audio->getCurrentBoard() == renderer_.boardIndex;
     const int length = selected ? std::max(doc_.audio->boardChunkCount(), head) : head;
     const int state = doc_.transportState;
-    const bool movable = initialised_ && !doc_.loading && state != DOCSTATE_RECORD && state != DOCSTATE_EXPORT;
+    const bool movable = initialised_ && !doc_.loading && state != DOCSTATE_RECORD && state != DOCSTATE_EXPORT && state != DOCSTATE_IMPORT;
     return {head, length, movable};
 }
 

@@ -17,6 +17,10 @@ void CScribbleView::updateStatus()
         runExportSlice();
         return;
     }
+    if (doc_.transportState == DOCSTATE_IMPORT) {
+        runImportSlice();
+        return;
+    }
     const int b = renderer_.boardIndex;
     // The focused board's sound is the one selected.
     if (doc_.audio->getCurrentBoard() != b)

@@ -118,7 +118,7 @@ bool CScribbleView::devicesMatchTransport()
 // Stop's own part; the key routine has already cancelled pending shapes.
 void CScribbleView::stopTransport()
 {
-    if (doc_.transportState == DOCSTATE_EXPORT)
+    if (doc_.transportState == DOCSTATE_EXPORT || doc_.transportState == DOCSTATE_IMPORT)
         return;
     const bool recording = doc_.transportState == DOCSTATE_RECORD;
     doc_.transportState = DOCSTATE_STOP;

@@ -158,6 +158,8 @@ class DialogsTest : public QObject {
         bool askYesNoDefaultYes(QWidget*, const QString&, const QString&) override { return false; }
         void error(QWidget*, const QString&, const QString&) override {}
         QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+        QStringList openFileNames(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+        std::optional<QString> askPassword(QWidget*, const QString&, const QString&) override { return {}; }
         QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&,
                              const QString&) override
         {

@@ -54,6 +54,21 @@ public:
         openFilters.append(filter);
         return openAnswer;
     }
+    QStringList openFileNames(QWidget*, const QString& caption, const QString& folder, const QString& filter) override
+    {
+        openCaptions.append(caption);
+        openFolders.append(folder);
+        openFilters.append(filter);
+        return openAnswers;
+    }
+    std::optional<QString> askPassword(QWidget*, const QString& label, const QString& caption) override
+    {
+        passwordQuestions.append(caption + QLatin1Char('|') + label);
+        // One answer per question, in order; Cancel once the list runs out.
+        if (passwords.isEmpty())
+            return std::nullopt;
+        return passwords.takeFirst();
+    }
     QString saveFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& proposedName,
                          const QString&, const QString& filter) override
     {
@@ -95,6 +110,9 @@ public:
     SaveAnswer saveChanges = SaveAnswer::Cancel;
     bool yes = false;  // as the box's default button
     QString openAnswer;  // empty: the dialog is cancelled
+    QStringList openAnswers;  // the same for a dialog of several files
+    QStringList passwordQuestions;  // "caption|label"
+    QStringList passwords;
     QString saveAnswer;
     int saveDialogMs = 0;  // more than 0: the save's dialog is open that long
     QStringList folderStarts;
