@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks a built mirvane .deb: its control fields, that it holds both programs,
 # the desktop entry, the icons and the .lec file type, and that its declared
-# dependencies are what dpkg-shlibdeps finds for the binaries and name the
-# package of every library they link.
+# dependencies are what dpkg-shlibdeps finds for the binaries and the PDF
+# module they load, and name the package of every library these link.
 # Usage: tests/package/check_deb.sh PACKAGE.deb VERSION
 set -euo pipefail
 deb=$1
@@ -43,7 +43,9 @@ declared=$(field Depends | names)
 
 mkdir -p "$work/root/debian"
 printf 'Source: mirvane\n\nPackage: mirvane\nArchitecture: any\n' >"$work/root/debian/control"
-found=$(cd "$work/root" && dpkg-shlibdeps -O -e usr/bin/mirvane -e usr/bin/mirvane-cli 2>/dev/null |
+binaries="usr/bin/mirvane usr/bin/mirvane-cli usr/lib/mirvane/mirvane_pdf.so"
+for binary in $binaries; do [ -f "$work/root/$binary" ] || fail "the package holds no $binary"; done
+found=$(cd "$work/root" && dpkg-shlibdeps -O $(printf -- '-e %s ' $binaries) 2>/dev/null |
         sed -n 's/^shlibs:Depends=//p' | names)
 [ -n "$found" ] || fail "dpkg-shlibdeps found nothing"
 # What the program loads without linking it is declared on top.
@@ -55,7 +57,7 @@ $(diff <(echo "$expected") <(echo "$declared") || true)"
 fi
 
 # And every library the binaries link comes from a package that is declared.
-for binary in usr/bin/mirvane usr/bin/mirvane-cli; do
+for binary in $binaries; do
   for soname in $(readelf -d "$work/root/$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     owners=$(dpkg -S "*/$soname" 2>/dev/null | sed 's/:.*//' | tr ',' '\n' | sed 's/^ *//' | sed 's/:.*//' | sort -u)
     [ -n "$owners" ] || fail "no installed package provides $soname, which $binary links"
