@@ -122,18 +122,13 @@ void readBoard(Archive& ar, Board& board, int boardNumber, std::vector<PictureTo
                                .toStdString());
 }
 
-// This program writes BMP for pictures it made and keeps the PNG or JPEG
-// bytes of pages and pictures it was given.
 template <typename Use>
 auto withReader(const QByteArray& bytes, Use use)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QByteArray format = importedPictureFormat(bytes);
-    if (format.isEmpty())
-        format = "BMP";
-    QImageReader reader(&buffer, format);
+    QImageReader reader(&buffer, storedPictureFormat(bytes));
     // One of those codecs alone, never one found by other content.
     reader.setAutoDetectImageFormat(false);
     return use(reader);

@@ -126,6 +126,12 @@ DecodedPicture decodeWithinBudget(QImageReader& reader, PictureBudget* budget)
     return result;
 }
 
+QByteArray storedPictureFormat(QByteArrayView bytes)
+{
+    const QByteArray format = importedPictureFormat(bytes);
+    return format.isEmpty() ? QByteArrayLiteral("bmp") : format;
+}
+
 QByteArray importedPictureFormat(QByteArrayView head)
 {
     static const struct {

@@ -68,6 +68,11 @@ DecodedPicture decodeWithinBudget(QImageReader& reader, PictureBudget* budget);
 // content, such as SVG, which may pull other files in.
 QByteArray importedPictureFormat(QByteArrayView head);
 
+// The format to decode a picture kept in a lecture or its journal with: the
+// PNG or JPEG bytes of a page or picture it was given, else the BMP this
+// program writes for pictures it made. Never found by content.
+QByteArray storedPictureFormat(QByteArrayView bytes);
+
 // A picture file for Import Image: one of those formats, decoded within the per-picture limit, its
 // stored values without colour management or turning, transparency
 // flattened onto white. Null when it cannot be read or decoded.

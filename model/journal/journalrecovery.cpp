@@ -273,7 +273,8 @@ private:
         // whether they decode or not, and the board's copy owns the picture.
         QByteArray data(bytes, static_cast<qsizetype>(n));
         QBuffer buffer(&data);
-        QImageReader reader(&buffer, "BMP");
+        QImageReader reader(&buffer, storedPictureFormat(data));
+        reader.setAutoDetectImageFormat(false);
         DecodedPicture decoded;
         try {
             decoded = decodeWithinBudget(reader, &pictures_);

@@ -204,7 +204,10 @@ bool JournalWriter::writeItem(const Item& item)
         return publishNow(item.supersedes);
     if (!item.isPicture)
         return writeAll(item.bytes.constData(), static_cast<std::size_t>(item.bytes.size()));
-    QByteArray bmp = encodePicture(item.picture.image.isNull() ? nullptr : &item.picture.image);
+    // As the lecture file keeps it: a slide's PNG stays a few hundred KB.
+    QByteArray bmp = !item.picture.fileBytes.isEmpty()
+                         ? item.picture.fileBytes
+                         : encodePicture(item.picture.image.isNull() ? nullptr : &item.picture.image);
     // A picture too big for one record is kept as an empty one, as a picture
     // that does not decode would be.
     if (static_cast<std::size_t>(bmp.size()) > MAX_BODY_BYTES - 64)

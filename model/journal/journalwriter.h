@@ -35,12 +35,14 @@ struct BaseSpec {
     std::array<std::int32_t, MAX_BOARDS> sound{};   // frames per board number
 };
 
-// A picture Event, framed by the worker once it has the BMP file.
+// A picture Event, framed by the worker once it has the picture's file: the
+// bytes it came with, else a BMP made of it.
 struct PictureItem {
     std::int32_t board = 0;
     std::int32_t index = 0;
     std::array<std::int32_t, 8> fields{};  // frame, x, y, color, kind, phase, width, height
     QImage image;                          // shared, read-only on both threads
+    QByteArray fileBytes;                  // as image
 };
 
 // Writes the Base record's payload (the identity filled in by the worker).

@@ -487,6 +487,7 @@ void LectureJournal::syncEvents(int board)
                            first.kind,  first.phase, first.width, first.height};
             if (const auto picture = first.image.get())
                 item.image = *picture;
+            item.fileBytes = first.image.fileBytes();
             writer_->submitPicture(std::move(item));
             ++journaled;
             continue;

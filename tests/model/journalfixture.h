@@ -13,8 +13,10 @@
 #include "fakehosts.h"
 #include "soundfill.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,32 @@ inline void placePicture(CScribbleDoc& doc, int board, const QImage& picture)
     doc.recordPoint(board, EVENTPHASE_NONE, 0, 0, EVENTKIND_ENDMARK);
 }
 
+// Appends a picture that keeps the file it came as, in format, as slides do.
+inline void placeFilePicture(CScribbleDoc& doc, int board, const QImage& picture, const char* format)
+{
+    QByteArray file;
+    QBuffer out(&file);
+    out.open(QIODevice::WriteOnly);
+    QImageWriter(&out, format).write(picture);
+    const JournalHook hook(doc.journal, board);
+    Event e;
+    e.kind = EVENTKIND_IMAGE;
+    e.phase = EVENTPHASE_DOWN;
+    e.frame = doc.audio->boardChunkCount();
+    e.x = 100;
+    e.y = 50;
+    e.width = 400;
+    e.height = 300;
+    e.setImage(EventPicture(picture, file));
+    Board& events = doc.boards[static_cast<std::size_t>(board)];
+    events.append(e);
+    e.releaseImage();
+    Event marker;
+    marker.kind = EVENTKIND_ENDMARK;
+    marker.frame = e.frame;
+    events.append(marker);
+}
+
 inline QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -95,6 +123,10 @@ inline void expectSameLecture(CScribbleDoc& want, CScribbleDoc& got)
                 const auto c = y[i].image.get();
                 ASSERT_TRUE(a && c);
                 EXPECT_EQ(c->convertToFormat(QImage::Format_RGB32), a->convertToFormat(QImage::Format_RGB32));
+                // A picture that came as a file goes on as that file.
+                if (!x[i].image.fileBytes().isEmpty()) {
+                    EXPECT_EQ(y[i].image.fileBytes(), x[i].image.fileBytes());
+                }
             }
         }
     }

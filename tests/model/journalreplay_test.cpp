@@ -144,6 +144,13 @@ const Sequence kSequences[] = {
          placePicture(d, 0, testPicture(13, 7, 0x00336699));
          stroke(d, 0, 20);
      }},
+    {"a slide kept as the PNG it came as",
+     [](JournalFixture& f) {
+         CScribbleDoc& d = f.doc();
+         stroke(d, 0, 10);
+         placeFilePicture(d, 0, testPicture(40, 30, 0x00cc3300), "png");
+         stroke(d, 0, 20);
+     }},
     {"chunks the heartbeat had not seen when the focus moved",
      [](JournalFixture& f) {
          CScribbleDoc& d = f.doc();
