@@ -3,16 +3,21 @@
 //                   only damaged files hold, and a tone that starts at a
 //                   known frame of the second board
 //   dense-hour.lec  an hour of handwriting on six boards, with sound
+//   slides.lec      a coloured PDF page imported by `mirvane-cli slides`
+//                   (MIRVANE_CLI names it), ink drawn over it, with sound
 //
-//   mirvane-web-lectures OUTDIR [scenes|dense-hour]   (both without a name)
+//   mirvane-web-lectures OUTDIR [scenes|dense-hour|slides]   (the first two without a name)
 
 #include "audio/audiomanager.h"
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
+#include "tests/slides/testdecks.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <algorithm>
 #include <cmath>
@@ -241,13 +246,51 @@ bool writeDenseHour(const QString& path)
     return save(doc, path);
 }
 
+
+// The slide under strokes of several colours and widths, a line and a circle,
+// drawn through the board's 30 frames of sound.
+bool writeSlides(const QDir& dir)
+{
+    const QString cli = QProcessEnvironment::systemEnvironment().value(QStringLiteral("MIRVANE_CLI"));
+    if (cli.isEmpty()) {
+        std::fputs("mirvane-web-lectures: MIRVANE_CLI names the tool that imports the slides\n", stderr);
+        return false;
+    }
+    const QString deck = dir.filePath(QStringLiteral("slides.pdf"));
+    const QString path = dir.filePath(QStringLiteral("slides.lec"));
+    test::writePdf(deck, {test::WIDE});
+    QProcess slides;
+    slides.start(cli, {QStringLiteral("slides"), deck, path});
+    if (!slides.waitForFinished(120000) || slides.exitStatus() != QProcess::NormalExit || slides.exitCode() != 0) {
+        std::fprintf(stderr, "mirvane-web-lectures: mirvane-cli slides: %s\n",
+                     slides.readAllStandardError().constData());
+        return false;
+    }
+    HeadlessHost host;
+    CScribbleDoc doc(host, host);
+    QString error;
+    if (!doc.onOpenDocument(path, &error)) {
+        std::fprintf(stderr, "mirvane-web-lectures: %s\n", error.toLocal8Bit().constData());
+        return false;
+    }
+    Board& board = doc.boards[0];
+    stroke(board, EVENTKIND_PEN, 1, 2, {{300, 500}, {500, 620}, {700, 560}, {900, 800}, {1100, 700}});
+    stroke(board, EVENTKIND_THICKPEN, 3, 8, {{400, 1100}, {800, 1000}, {1200, 1150}, {1600, 1000}});
+    line(board, EVENTKIND_THICKLINE, 5, 14, 200, 300, 1800, 1200);
+    circle(board, EVENTKIND_CIRCLE, 7, 18, 1400, 500, 150);
+    sound(*doc.audio, 0, 30, 0, 330.0);
+    doc.audio->selectBoard(0);
+    return save(doc, path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The deck's text needs fonts, which only a GUI application has.
+    QGuiApplication app(argc, argv);
     if (argc < 2 || argc > 3) {
-        std::fputs("usage: mirvane-web-lectures OUTDIR [scenes|dense-hour]\n", stderr);
+        std::fputs("usage: mirvane-web-lectures OUTDIR [scenes|dense-hour|slides]\n", stderr);
         return 1;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
@@ -256,13 +299,16 @@ int main(int argc, char** argv)
     const QString which = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const bool scenes = which.isEmpty() || which == QLatin1String("scenes");
     const bool dense = which.isEmpty() || which == QLatin1String("dense-hour");
-    if (!scenes && !dense) {
+    const bool withSlides = which == QLatin1String("slides");
+    if (!scenes && !dense && !withSlides) {
         std::fprintf(stderr, "mirvane-web-lectures: no lecture called %s\n", argv[2]);
         return 1;
     }
     if (scenes && !writeScenes(dir.filePath(QStringLiteral("scenes.lec"))))
         return 2;
     if (dense && !writeDenseHour(dir.filePath(QStringLiteral("dense-hour.lec"))))
+        return 2;
+    if (withSlides && !writeSlides(dir))
         return 2;
     return 0;
 }
