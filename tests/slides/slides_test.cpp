@@ -183,6 +183,35 @@ TEST(SlideImport, PagesBecomeBoardsAfterTheBoardGiven)
         EXPECT_NE(l.host.windowOf(b), nullptr);
 }
 
+// A text slide stays PNG; a photograph is kept as the JPEG that is a fraction
+// of its PNG, and still looks as it did.
+TEST(SlideImport, APhotographicPageIsKeptAsJpeg)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("photo.pdf"));
+    writePhotoPdf(pdf);
+    SlideError error;
+    const std::unique_ptr<SlideDeck> deck = SlideDeck::open(pdf, {}, &error);
+    ASSERT_TRUE(deck) << error.message.toStdString();
+    SlideDeck::Page page;
+    ASSERT_TRUE(deck->makePage(0, &page, &error)) << error.message.toStdString();
+    EXPECT_TRUE(page.file.startsWith("\xff\xd8\xff")) << page.file.left(4).toHex().toStdString();
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(page.image.save(&png, "PNG"));
+    EXPECT_LT(page.file.size() * 3, png.data().size());
+    QImage stored;
+    ASSERT_TRUE(stored.loadFromData(page.file, "JPEG"));
+    ASSERT_EQ(stored.size(), page.image.size());
+    const QImage a = stored.convertToFormat(QImage::Format_RGB32);
+    const QImage b = page.image.convertToFormat(QImage::Format_RGB32);
+    double difference = 0;
+    for (int y = 0; y < a.height(); y += 7)
+        for (int x = 0; x < a.width(); x += 7)
+            difference += std::abs(qGreen(a.pixel(x, y)) - qGreen(b.pixel(x, y)));
+    EXPECT_LT(difference / ((a.width() / 7 + 1) * (a.height() / 7 + 1)), 6.0);
+}
+
 TEST(SlideImport, BoardRectangleIsTheLargestOfThePagesShapeCentred)
 {
     struct Row {
