@@ -3,7 +3,9 @@
 # Needs $work (a scratch folder) and a fail function; sets DISPLAY and xvfb_pid.
 start_xvfb() {
   mkfifo "$work/displayfd"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+  # -noreset: without a client left (no window manager) the server would reset
+  # after each xdotool call and refuse a program connecting meanwhile.
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local number=""
   read -r -t 20 number <"$work/displayfd" || true
