@@ -58,16 +58,9 @@ private:
     QString error_;
 };
 
-QByteArray fileHead(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.read(1024) : QByteArray();
-}
-
-// A PDF reader takes the header anywhere in the first kilobyte.
 bool isPdfFile(const QString& path)
 {
-    return fileHead(path).contains("%PDF-");
+    return isPdfHead(deckFileHead(path));
 }
 
 // The PDF opened with the password the lecturer gives, asked again while it
@@ -100,7 +93,7 @@ bool areSlideFiles(const QStringList& files)
     if (files.size() < 2)
         return false;
     for (const QString& file : files)
-        if (importedPictureFormat(fileHead(file)).isEmpty())
+        if (importedPictureFormat(deckFileHead(file)).isEmpty())
             return false;
     return true;
 }

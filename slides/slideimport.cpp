@@ -65,21 +65,6 @@ QByteArray pageFileBytes(const QImage& image)
     return png;
 }
 
-QByteArray readHead(const QString& path, QString* reason)
-{
-    QFile file;
-    if (!openForReading(file, path, reason))
-        return {};
-    const QByteArray head = file.read(8);
-    if (head.isEmpty())
-        *reason = tr("empty or unreadable");
-    return head;
-}
-
-bool isPdf(const QByteArray& head)
-{
-    return head.startsWith("%PDF-");
-}
 
 QSize announcedPictureSize(const QString& path)
 {
@@ -139,18 +124,39 @@ std::vector<int> parsePageList(const QString& text, QString* error)
     return pages;
 }
 
+QByteArray deckFileHead(const QString& path, QString* reason)
+{
+    QFile file;
+    QString why;
+    if (!openForReading(file, path, &why)) {
+        if (reason)
+            *reason = why;
+        return {};
+    }
+    const QByteArray head = file.read(1024);
+    if (head.isEmpty() && reason)
+        *reason = tr("empty or unreadable");
+    return head;
+}
+
+// PDF readers take the header anywhere in the first kilobyte.
+bool isPdfHead(const QByteArray& head)
+{
+    return head.left(1024).contains("%PDF-");
+}
+
 SlideDeck::~SlideDeck() = default;
 
 std::unique_ptr<SlideDeck> SlideDeck::open(const QString& path, const QByteArray& password, SlideError* error)
 {
     const QString name = QFileInfo(path).fileName();
     QString reason;
-    const QByteArray head = readHead(path, &reason);
+    const QByteArray head = deckFileHead(path, &reason);
     if (head.isEmpty()) {
         fail(error, SlideErrorKind::NotADeck, name, reason);
         return nullptr;
     }
-    if (!isPdf(head)) {
+    if (!isPdfHead(head)) {
         if (importedPictureFormat(head).isEmpty()) {
             fail(error, SlideErrorKind::NotADeck, name, tr("not a PDF"));
             return nullptr;
@@ -207,7 +213,7 @@ std::unique_ptr<SlideDeck> SlideDeck::openPictures(const QStringList& paths, Sli
     for (const QString& path : paths) {
         const QString name = QFileInfo(path).fileName();
         QString reason;
-        const QByteArray head = readHead(path, &reason);
+        const QByteArray head = deckFileHead(path, &reason);
         if (head.isEmpty()) {
             fail(error, SlideErrorKind::NotADeck, name, reason);
             return nullptr;

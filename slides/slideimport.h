@@ -68,6 +68,13 @@ struct SlideError {
 // when the text is not such a list.
 std::vector<int> parsePageList(const QString& text, QString* error);
 
+// A file's first kilobyte, enough to tell a PDF or a picture by; opened
+// without waiting on a pipe. Empty, with *reason when given, when it cannot
+// be read.
+QByteArray deckFileHead(const QString& path, QString* reason = nullptr);
+// Whether a file that starts so is a PDF.
+bool isPdfHead(const QByteArray& head);
+
 // An opened deck: a PDF, or picture files standing for its pages.
 class SlideDeck {
 public:
