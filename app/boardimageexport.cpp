@@ -6,9 +6,9 @@
 #include "app/mainfrm.h"
 #include "app/mainstatusbar.h"
 #include "app/prompts.h"
+#include "export/boardimages.h"
+#include "model/applicationname.h"
 #include "model/scribbledoc.h"
-#include "view/applicationname.h"
-#include "view/boardimages.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // The client area of one board window: hosts the board view, copies its back
 // buffer to the screen, and turns Qt's keys and mouse into the view's input.
 
-#include "view/imagecanvas.h"
+#include "render/imagecanvas.h"
 #include "view/scribbleview.h"
 #include "view/viewhost.h"
 

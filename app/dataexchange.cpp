@@ -1,7 +1,7 @@
 #include "app/dataexchange.h"
 
 #include "app/prompts.h"
-#include "view/applicationname.h"
+#include "model/applicationname.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -6,12 +6,12 @@
 #include "app/mainfrm.h"
 #include "app/prompts.h"
 #include "app/recoveryquestion.h"
+#include "model/applicationname.h"
 #include "model/journal/journallock.h"
 #include "model/journal/journalrecovery.h"
 #include "model/journal/lecturejournal.h"
 #include "model/journal/recoveryfolder.h"
 #include "model/nativepath.h"
-#include "view/applicationname.h"
 
 #include <QApplication>
 #include <QDir>

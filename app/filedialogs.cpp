@@ -1,7 +1,7 @@
 #include "app/filedialogs.h"
 
 #include "app/prompts.h"
-#include "view/applicationname.h"
+#include "model/applicationname.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,10 +4,10 @@
 #include "app/filedialogs.h"
 #include "app/lecturedocument.h"
 #include "app/prompts.h"
+#include "model/applicationname.h"
 #include "model/event.h"
 #include "model/picturebudget.h"
 #include "model/scribbledoc.h"
-#include "view/applicationname.h"
 
 #include <QFileInfo>
 

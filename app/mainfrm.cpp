@@ -13,11 +13,11 @@
 #include "app/slidesimport.h"
 #include "app/splash.h"
 #include "app/toolbaricons.h"
+#include "model/applicationname.h"
 #include "model/journal/lecturejournal.h"
 #include "model/nativepath.h"
 #include "view/commandids.h"
 #include "view/scribbleview.h"
-#include "view/applicationname.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,5 +1,5 @@
 #include "app/recentfiles.h"
-#include "view/applicationname.h"
+#include "model/applicationname.h"
 
 #include <QFileInfo>
 #include <QSettings>

@@ -6,8 +6,8 @@
 #include "app/keymap.h"
 #include "app/mainfrm.h"
 #include "app/splash.h"
+#include "model/applicationname.h"
 #include "model/journal/journalrecovery.h"
-#include "view/applicationname.h"
 
 #include <QApplication>
 

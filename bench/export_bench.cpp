@@ -8,7 +8,7 @@
 #include "audio/nullwavedevice.h"
 #include "export/animation.h"
 #include "export/exportdriver.h"
-#include "export/exportjob.h"
+#include "export/startexport.h"
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
 

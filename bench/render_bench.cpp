@@ -6,10 +6,10 @@
 #include "bench/denseboard.h"
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
-#include "view/boardmapping.h"
+#include "render/boardmapping.h"
+#include "render/imagecanvas.h"
 #include "view/boardrenderer.h"
 #include "view/clientarea.h"
-#include "view/imagecanvas.h"
 
 #include "bench/benchsupport.h"
 

@@ -1,7 +1,7 @@
 #include "cli/commands.h"
 #include "cli/openlecture.h"
 #include "cli/optionvalues.h"
-#include "export/exportjob.h"
+#include "export/startexport.h"
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
 

@@ -1,9 +1,9 @@
 #include "cli/commands.h"
 #include "cli/openlecture.h"
+#include "export/boardimages.h"
 #include "model/headlesshost.h"
 #include "model/nativepath.h"
 #include "model/scribbledoc.h"
-#include "view/boardimages.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,11 +3,11 @@
 #include "audio/waverecorder.h"
 #include "cli/commands.h"
 #include "cli/tickloop.h"
+#include "model/applicationname.h"
 #include "model/headlesshost.h"
 #include "model/journal/lecturejournal.h"
 #include "model/lecturefile.h"
 #include "model/scribbledoc.h"
-#include "view/applicationname.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,12 +2,11 @@
 #include "cli/commands.h"
 #include "cli/openlecture.h"
 #include "cli/optionvalues.h"
+#include "export/boardimages.h"
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
-#include "view/boardimages.h"
-#include "view/boardrenderer.h"
-#include "view/clientarea.h"
-#include "view/imagecanvas.h"
+#include "render/imagecanvas.h"
+#include "render/renderboard.h"
 
 namespace mirvane::cli {
 
@@ -75,12 +74,10 @@ int runRender(const QStringList& args)
         printError(QStringLiteral("not enough memory for a %1x%2 image").arg(size.width()).arg(size.height()));
         return EXIT_BAD_INPUT;
     }
-    canvas.setAntialiasing(antialias);
-    FixedClientArea client(size);
-    BoardRenderer renderer(doc, canvas, client);
-    renderer.boardIndex = board;
-    renderer.clearBoard();
-    renderer.renderRange(0, frame);
+    DisplaySettings settings = DisplaySettings::fit(size);
+    settings.smooth = antialias;
+    renderBoard(doc.boards[static_cast<std::size_t>(board)], BoardPens{doc.pens, doc.dashedPen}, frame, canvas,
+                settings);
     QString error;
     if (!writePng(canvas.image(), output, &error)) {
         printError(error);

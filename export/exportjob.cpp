@@ -1,9 +1,6 @@
 #include "export/exportjob.h"
 
 #include "export/movietimeline.h"
-#include "export/swfexportjob.h"
-#include "export/video/videoexportjob.h"
-#include "export/web/webexportjob.h"
 
 #include <QFileInfo>
 
@@ -61,21 +58,6 @@ ExportProgress progressOn(const MovieTimeline& timeline, int board, long long fr
     p.frames = timeline.totalFrames();
     p.frame = ended ? p.frames : framesWritten;
     return p;
-}
-
-std::unique_ptr<ExportJob> startExportJob(CScribbleDoc& doc, const QString& path, ExportFormat format,
-                                          const ExportOptions& options, QString* error)
-{
-    switch (format) {
-    case ExportFormat::Swf:
-        return startSwfExport(doc, path, options.jobs, error);
-    case ExportFormat::Mp4:
-    case ExportFormat::WebM:
-        return startVideoExport(doc, path, format, options, error);
-    case ExportFormat::WebPage:
-        return startWebPageExport(doc, path, error);
-    }
-    return nullptr;
 }
 
 }  // namespace mirvane

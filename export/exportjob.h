@@ -64,10 +64,4 @@ public:
     virtual ExportFormat format() const = 0;
 };
 
-// Measures the lecture and starts its export. Null, with the message for the
-// user in *error, when it cannot be exported in that format; null with an
-// empty *error when another export already holds what this one needs.
-std::unique_ptr<ExportJob> startExportJob(CScribbleDoc& doc, const QString& path, ExportFormat format,
-                                          const ExportOptions& options, QString* error);
-
 }  // namespace mirvane

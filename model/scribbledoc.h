@@ -5,6 +5,7 @@
 // pending shapes, export progress). Interface thread only.
 
 #include "model/board.h"
+#include "model/boardpoint.h"
 #include "model/palette.h"
 
 #include <QString>
@@ -37,11 +38,6 @@ constexpr int DOCSTATE_FASTFORWARD = 8;
 constexpr int DOCSTATE_IMPORT = 9;
 
 constexpr int HEARTBEAT_TICK_CODE = 18;
-
-struct BoardPoint {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-};
 
 struct SeekClock {
     std::int64_t seconds = 0;

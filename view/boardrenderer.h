@@ -1,11 +1,17 @@
 #pragma once
 
-// Replays a board's Events onto one board window. A tick draws only the
-// frames it passed; a move to an earlier frame starts from the nearest kept
-// picture of the window (BoardSnapshots) and replays only what lies between,
-// which leaves the same pixels as replaying from white.
+// One board window's drawing: the board painter over the window's canvas,
+// with what only a window has around it. A tick draws only the frames it
+// passed; a move to an earlier frame starts from the nearest kept picture
+// of the window (BoardSnapshots) and replays only what lies between, which
+// leaves the same pixels as replaying from white. It keeps the preview
+// lines and moves the cursor along a pointer gesture during play, and reads
+// zoom, the overview, its origin, the client size and the canvas's
+// smoothing afresh before each drawing, so that a change in another window
+// shows from this one's next drawing on.
 
-#include "view/boardmapping.h"
+#include "render/boardmapping.h"
+#include "render/boardpainter.h"
 #include "view/boardsnapshots.h"
 
 #include <QSize>
@@ -17,13 +23,11 @@ namespace mirvane {
 class Canvas;
 class ClientArea;
 class CScribbleDoc;
-struct Event;
-struct Pen;
 
-class BoardRenderer {
+class BoardRenderer : private PaintObserver {
 public:
     BoardRenderer(CScribbleDoc& doc, Canvas& canvas, ClientArea& client);
-    ~BoardRenderer();
+    ~BoardRenderer() override;
     BoardRenderer(const BoardRenderer&) = delete;
     BoardRenderer& operator=(const BoardRenderer&) = delete;
 
@@ -77,14 +81,11 @@ public:
     int originY = 0;
 
 private:
-    struct Size {
-        int w;
-        int h;
-    };
-    Size size() const;
-    int nearestEarlier(int i, bool dragToo) const;
-    // The first Event whose frame lies in from..to, or -1.
-    int firstInFrames(int from, int to) const;
+    // The window's flags, origin, size and smoothing as they are now.
+    DisplaySettings currentSettings() const;
+    // The painter, brought up to the current settings.
+    BoardPainter& painter();
+    const Board& board() const;
     void drawOne(int i);
     // After Events [first, end) were drawn over the window.
     void noteDrawn(int first, int end);
@@ -99,15 +100,15 @@ private:
     void drawKeeping(int first, int end, int keepFrom);
     void keepPicture(int at);
     int replayCost(int i) const;
-    void drawSegment(const Event& from, const Event& to, const Pen& main, const Pen& sub, Size s);
-    void drawCircle(int i, const Pen& pen, Size s);
-    void drawPicture(const Event& e, Size s);
-    void drawErase(int i, Size s);
-    void movePointer(const Event& e, Size s);
+
+    void beforeCovering() override;
+    void pointerAt(ClientPoint p) override;
+    void pointerReleased() override {}
 
     CScribbleDoc& doc_;
     Canvas& canvas_;
     ClientArea& client_;
+    BoardPainter painter_;
     // What the window holds: the replay onto white of Events [0, shownEvents_)
     // of board shownBoard_, or anything else while shownEvents_ is -1.
     int shownEvents_ = -1;

@@ -5,9 +5,9 @@
 
 #include "audio/audiomanager.h"
 #include "export/exportdriver.h"
-#include "export/exportjob.h"
+#include "export/startexport.h"
+#include "model/applicationname.h"
 #include "model/scribbledoc.h"
-#include "view/applicationname.h"
 #include "view/commandids.h"
 #include "view/statusline.h"
 #include "view/viewclock.h"

@@ -4,8 +4,8 @@
 #include "view/scribbleview.h"
 
 #include "audio/audiomanager.h"
+#include "model/applicationname.h"
 #include "model/scribbledoc.h"
-#include "view/applicationname.h"
 #include "view/boardsimportjob.h"
 #include "view/commandids.h"
 #include "view/statusline.h"

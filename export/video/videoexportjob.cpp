@@ -6,10 +6,8 @@
 #include "export/video/videocodecs.h"
 #include "export/video/videofile.h"
 #include "model/scribbledoc.h"
-#include "view/boardrenderer.h"
-#include "view/clientarea.h"
-#include "view/displaystate.h"
-#include "view/imagecanvas.h"
+#include "render/boardpainter.h"
+#include "render/imagecanvas.h"
 
 #include <QThread>
 
@@ -23,39 +21,13 @@ namespace mirvane {
 
 namespace {
 
-// The video shows every board whole, as the fit mapping of a window does,
-// whatever zoom and overview the lecturer's windows have; and the renderer
-// must never reach for preview lines that belong to a window. The flags are
-// process-wide, so they are set aside for one step and put back.
-class FitMappingScope {
-public:
-    FitMappingScope()
-        : zoom_(display::zoomOn), subWindow_(display::subWindowOn), rubberBand_(display::rubberBandCount)
-    {
-        display::zoomOn = false;
-        display::subWindowOn = false;
-        display::rubberBandCount = 0;
-    }
-    ~FitMappingScope()
-    {
-        display::zoomOn = zoom_;
-        display::subWindowOn = subWindow_;
-        display::rubberBandCount = rubberBand_;
-    }
-    FitMappingScope(const FitMappingScope&) = delete;
-    FitMappingScope& operator=(const FitMappingScope&) = delete;
-
-private:
-    bool zoom_;
-    bool subWindow_;
-    int rubberBand_;
-};
-
 constexpr int MAX_AUTO_THREADS = 6;
 
 const QString kNoMemory = QStringLiteral("Could not export the video: not enough memory to export it");
 
-class VideoExportJob final : public ExportJob {
+// The video shows every board whole, as the fit mapping of a window does,
+// whatever zoom and overview the lecturer's windows have.
+class VideoExportJob final : public ExportJob, private PaintObserver {
 public:
     VideoExportJob(CScribbleDoc& doc, ExportFormat format, MovieTimeline timeline, QSize size,
                    std::unique_ptr<VideoFile> file)
@@ -63,21 +35,20 @@ public:
           format_(format),
           timeline_(std::move(timeline)),
           canvas_(size),
-          client_(size),
-          renderer_(doc, canvas_, client_),
+          painter_(canvas_, BoardPens{doc.pens, doc.dashedPen}, this),
           overlay_(size, QImage::Format_RGB32),
           silence_(CHUNK_SAMPLES, 0),
           file_(std::move(file))
     {
         doc_.exportBoard = 0;
         doc_.exportFrame = 0;
+        painter_.setSettings(DisplaySettings::fit(size));
     }
 
     bool step() override
     {
         if (!file_)
             return false;
-        FitMappingScope fit;
         QString error;
         try {
             if (!writeFrame(&error))
@@ -146,8 +117,7 @@ private:
     bool startBoard()
     {
         doc_.audio->selectBoard(board_);
-        renderer_.boardIndex = board_;
-        renderer_.clearBoard();
+        painter_.clear();
         eventIndex_ = 0;
         pointer_.reset();
         return true;
@@ -160,27 +130,19 @@ private:
         while (eventIndex_ < events.count() && events[eventIndex_].frame < frame_)
             ++eventIndex_;
         const int from = eventIndex_;
-        for (; eventIndex_ < events.count() && events[eventIndex_].frame == frame_; ++eventIndex_)
-            followPointer(events[eventIndex_]);
-        renderer_.renderRange(frame_, frame_);
+        while (eventIndex_ < events.count() && events[eventIndex_].frame == frame_)
+            ++eventIndex_;
+        const BoardPainter::Span span = BoardPainter::framesSpan(events, frame_, frame_);
+        painter_.drawEvents(events, span.first, span.end);
         return eventIndex_ > from;
     }
 
-    // The window moves the cursor to each point of a pointer gesture that lies
-    // inside it; the arrow goes when the lecturer lets the pointer go.
-    void followPointer(const Event& e)
-    {
-        if (e.kind != EVENTKIND_POINTER)
-            return;
-        if (e.phase == EVENTPHASE_UP) {
-            pointer_.reset();
-        } else if (e.phase == EVENTPHASE_DOWN || e.phase == EVENTPHASE_DRAG) {
-            const ClientPoint p = renderer_.mainPoint(e.x, e.y);
-            const QSize s = client_.clientSize();
-            if (p.x >= 0 && p.x < s.width() && p.y >= 0 && p.y < s.height())
-                pointer_ = QPoint(p.x, p.y);
-        }
-    }
+    // Where the window would move the cursor along a pointer gesture, the
+    // arrow is; it goes when the lecturer lets the pointer go.
+    void pointerAt(ClientPoint p) override { pointer_ = QPoint(p.x, p.y); }
+    void pointerReleased() override { pointer_.reset(); }
+    // A video has no preview lines.
+    void beforeCovering() override {}
 
     bool writePicture(bool changed, QString* error)
     {
@@ -196,8 +158,7 @@ private:
     ExportFormat format_;
     MovieTimeline timeline_;
     ImageCanvas canvas_;
-    FixedClientArea client_;
-    BoardRenderer renderer_;
+    BoardPainter painter_;
     QImage overlay_;  // the board with the arrow over it, reused
     std::vector<std::int16_t> silence_;
     std::unique_ptr<VideoFile> file_;  // null once the job has ended

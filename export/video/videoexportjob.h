@@ -1,7 +1,7 @@
 #pragma once
 
 // A lecture as a video: each board replayed frame by frame by the board
-// renderer, the same order and pauses as every export, its sound beside it.
+// painter, the same order and pauses as every export, its sound beside it.
 
 #include "export/exportjob.h"
 

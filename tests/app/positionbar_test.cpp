@@ -12,10 +12,10 @@
 #include "app/scribble.h"
 #include "model/event.h"
 #include "model/scribbledoc.h"
+#include "render/imagecanvas.h"
 #include "view/clientarea.h"
 #include "view/commandids.h"
 #include "view/displaystate.h"
-#include "view/imagecanvas.h"
 #include "view/tooloptions.h"
 
 #include <QTemporaryDir>

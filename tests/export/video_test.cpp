@@ -9,14 +9,14 @@
 
 #include "audio/audiomanager.h"
 #include "audio/nullwavedevice.h"
-#include "export/exportjob.h"
 #include "export/movietimeline.h"
+#include "export/startexport.h"
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
+#include "render/imagecanvas.h"
 #include "view/boardrenderer.h"
 #include "view/clientarea.h"
 #include "view/displaystate.h"
-#include "view/imagecanvas.h"
 
 #include <QDir>
 #include <QFile>

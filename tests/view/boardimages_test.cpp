@@ -2,8 +2,8 @@
 // and the windows left as they were.
 
 #include "tests/view/viewfakes.h"
-#include "view/boardimages.h"
-#include "view/paintercanvas.h"
+#include "export/boardimages.h"
+#include "render/paintercanvas.h"
 
 #include <QDir>
 #include <QFile>

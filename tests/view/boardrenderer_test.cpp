@@ -1,5 +1,5 @@
+#include "render/imagecanvas.h"
 #include "view/boardrenderer.h"
-#include "view/imagecanvas.h"
 #include "viewfakes.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "model/palette.h"
-#include "view/imagecanvas.h"
+#include "render/imagecanvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "view/boardmapping.h"
+#include "render/boardmapping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the board renderer draws with. Coordinates are client pixels; values
-// far outside the surface are clipped, never refused.
+// What a board is drawn onto: a window's back buffer, a picture, a PDF page.
+// Coordinates are client pixels; values far outside the surface are clipped,
+// never refused.
 
 #include <QImage>
 
@@ -23,6 +24,11 @@ public:
     virtual void invertLine(int x1, int y1, int x2, int y2) = 0;
     // The whole picture stretched into the w x h rectangle at (x, y), pixels copied as they are.
     virtual void stretchImage(const QImage& picture, int x, int y, int w, int h) = 0;
+
+    // Smoothed strokes and circles, where the surface can draw them; a
+    // surface without them ignores the setting.
+    virtual void setAntialiasing(bool on) { (void)on; }
+    virtual bool antialiasing() const { return false; }
 
     // The pixels drawn, so that the window can keep pictures of itself; null
     // for a surface that keeps none.

@@ -1,4 +1,4 @@
-#include "view/paintercanvas.h"
+#include "render/paintercanvas.h"
 
 #include <QPaintDevice>
 #include <QPaintEngine>

@@ -1,14 +1,15 @@
 #pragma once
 
-// The production canvas: a back buffer that the board widget copies to the
-// screen. One painter stays open across calls, since opening one per line
-// would cost more than the line.
+// A canvas that keeps its pixels: the back buffer that the board widget
+// copies to the screen, and the picture of every render and export. One
+// painter stays open across calls, since opening one per line would cost
+// more than the line.
 //
-// Coordinates are the window's pixels; the buffer holds devicePixelRatio
+// Coordinates are the surface's own pixels; the buffer holds devicePixelRatio
 // times as many in each direction, so a high-density screen shows sharp
 // strokes.
 
-#include "view/paintercanvas.h"
+#include "render/paintercanvas.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "view/imagecanvas.h"
+#include "render/imagecanvas.h"
 
 #include <cmath>
 

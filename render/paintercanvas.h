@@ -1,6 +1,6 @@
 #pragma once
 
-// The renderer's drawing calls on any QPainter: a raster back buffer, a PDF
+// The board's drawing calls on any QPainter: a raster back buffer, a PDF
 // page. One implementation of the pens and shapes, so that every surface
 // shows a board the same way. The painter is begun on a device of a known
 // drawing size; white fills are clipped to that size.
@@ -10,7 +10,7 @@
 // so that drawing one twice restores every pixel.
 
 #include "model/palette.h"
-#include "view/canvas.h"
+#include "render/canvas.h"
 
 #include <QPainter>
 #include <QPen>
@@ -44,8 +44,8 @@ public:
     bool isActive() const { return painter_.isActive(); }
 
     // On by default; off draws every stroke with whole pixels only.
-    void setAntialiasing(bool on) { antialiasing_ = on; }
-    bool antialiasing() const { return antialiasing_; }
+    void setAntialiasing(bool on) override { antialiasing_ = on; }
+    bool antialiasing() const override { return antialiasing_; }
 
 protected:
     // Called before every drawing call: a canvas may begin lazily here.

@@ -1,16 +1,14 @@
-#include "view/boardimages.h"
+#include "export/boardimages.h"
 
 #include "audio/audiomanager.h"
 #include "export/exportdriver.h"
+#include "model/applicationname.h"
 #include "model/nativepath.h"
 #include "model/partfile.h"
 #include "model/scribbledoc.h"
-#include "view/applicationname.h"
-#include "view/boardrenderer.h"
-#include "view/clientarea.h"
-#include "view/displaystate.h"
-#include "view/imagecanvas.h"
-#include "view/paintercanvas.h"
+#include "render/imagecanvas.h"
+#include "render/paintercanvas.h"
+#include "render/renderboard.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,33 +27,6 @@ namespace {
 // board's own proportions, without margins: printers fit it to the sheet.
 const QPageLayout HANDOUT_PAGE(QPageSize(QSizeF(264, 198), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
                                QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-
-// Zoom, the overview and the preview lines are the board windows': an image
-// is the plain fit view, and drawing it must leave a window's preview lines
-// where they are.
-class PlainDisplay {
-public:
-    PlainDisplay()
-        : zoomOn_(display::zoomOn), subWindowOn_(display::subWindowOn), rubberBandCount_(display::rubberBandCount)
-    {
-        display::zoomOn = false;
-        display::subWindowOn = false;
-        display::rubberBandCount = 0;
-    }
-    ~PlainDisplay()
-    {
-        display::zoomOn = zoomOn_;
-        display::subWindowOn = subWindowOn_;
-        display::rubberBandCount = rubberBandCount_;
-    }
-    PlainDisplay(const PlainDisplay&) = delete;
-    PlainDisplay& operator=(const PlainDisplay&) = delete;
-
-private:
-    bool zoomOn_;
-    bool subWindowOn_;
-    int rubberBandCount_;
-};
 
 // Learning a board's length selects its sound; the board selected before
 // is selected again afterwards.
@@ -83,17 +54,14 @@ bool hasBoard(const CScribbleDoc& doc, int board, QString* error)
     return false;
 }
 
-// The board at its end onto a canvas of BOARD_IMAGE_SIZE.
+// The board at its end onto a canvas of BOARD_IMAGE_SIZE, in the plain fit
+// view whatever zoom and overview the windows show.
 void drawFinalBoard(CScribbleDoc& doc, Canvas& canvas, int board)
 {
-    const PlainDisplay plain;
     doc.audio->selectBoard(board);
     const int end = doc.audio->boardChunkCount();
-    FixedClientArea client(BOARD_IMAGE_SIZE);
-    BoardRenderer renderer(doc, canvas, client);
-    renderer.boardIndex = board;
-    renderer.clearBoard();
-    renderer.renderRange(0, end);
+    renderBoard(doc.boards[static_cast<std::size_t>(board)], BoardPens{doc.pens, doc.dashedPen}, end, canvas,
+                DisplaySettings::fit(BOARD_IMAGE_SIZE));
 }
 
 // A board without pictures holds a few pen colours: with a palette it is the

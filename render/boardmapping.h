@@ -6,7 +6,8 @@
 // coordinate, so products and sums wrap as 32-bit two's complement instead
 // of overflowing.
 
-#include "model/scribbledoc.h"
+#include "model/boardpoint.h"
+#include "model/event.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,9 +1,9 @@
 #pragma once
 
-// Final board images: each board at its end, drawn by the board renderer as
-// a window of the board's own size shows it in the fit mapping, written as
-// PNG pictures and as a PDF handout with a page per board. The handout goes
-// through the same renderer onto a PDF painter, so strokes, circles and
+// Final board images, an export beside the movies: each board at its end,
+// drawn as a window of the board's own size shows it in the fit mapping,
+// written as PNG pictures and as a PDF handout with a page per board. The
+// handout is drawn the same way onto a PDF painter, so strokes, circles and
 // grids stay lines and curves and pictures are embedded as they are.
 //
 // The walk selects each board's sound to learn its length and selects the
