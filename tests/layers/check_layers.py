@@ -22,6 +22,7 @@ LIBRARY_FOLDER = {
     "mirvane_slides": "slides",
     "mirvane_export": "export",
     "mirvane_video": "export",
+    "mirvane_exportjobs": "export",
     "mirvane_view": "view",
     "mirvane_app": "app",
 }
