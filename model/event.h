@@ -1,6 +1,7 @@
 #pragma once
 
-// One drawing record of a board, stamped with the frame it was made in.
+// One drawing record of a board, stamped with the frame it was made in, and
+// the order in which files and journals store its fields.
 
 #include <QByteArray>
 #include <QImage>
