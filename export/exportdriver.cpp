@@ -4,6 +4,7 @@
 #include "export/animation.h"
 #include "export/exportlimits.h"
 #include "export/movietimeline.h"
+#include "model/eventpairs.h"
 #include "model/scribbledoc.h"
 
 #include <algorithm>
@@ -26,26 +27,16 @@ constexpr int HIDDEN_POINTER = 5000;
 QString g_exportError;
 const QString kNoMemory = QStringLiteral("Could not export the movie: not enough memory to export it");
 
-// The nearest earlier Event with one of the phases, or -1.
-int previousWithPhase(const Board& events, int i, bool dragToo)
-{
-    for (int j = i - 1; j >= 0; --j) {
-        const int phase = events[j].phase;
-        if (phase == EVENTPHASE_DOWN || (dragToo && phase == EVENTPHASE_DRAG))
-            return j;
-    }
-    return -1;
-}
-
 // Differences of points from a damaged file can pass the int range.
 int clampToInt(std::int64_t v)
 {
     return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
 }
 
-int widthOf(int kind, int thinKind)
+// The movie's line width for a kind: 1 thin, 3 thick.
+int widthOf(int kind)
 {
-    return kind == thinKind ? 1 : 3;
+    return isThick(kind) ? 3 : 1;
 }
 
 void pointerRule(CScribbleDoc& doc, const Event& e, int frame)
@@ -72,18 +63,17 @@ void exportEvent(CScribbleDoc& doc, const Board& events, int i, int frame)
         switch (e.kind) {
         case EVENTKIND_LINE:
         case EVENTKIND_THICKLINE:
-            if (const int p = previousWithPhase(events, i, false); p >= 0)
-                animation::anim_line(frame, events[p].x, events[p].y, e.x, e.y, e.color,
-                                     widthOf(e.kind, EVENTKIND_LINE));
+            if (const int p = partnerOf(events, i); p >= 0)
+                animation::anim_line(frame, events[p].x, events[p].y, e.x, e.y, e.color, widthOf(e.kind));
             break;
         case EVENTKIND_CIRCLE:
         case EVENTKIND_THICKCIRCLE:
-            if (i > 0)
-                animation::anim_circle(frame, e.x, e.y, clampToInt(std::int64_t{events[i - 1].x} - e.x), e.color,
-                                       widthOf(e.kind, EVENTKIND_CIRCLE));
+            if (const int r = partnerOf(events, i); r >= 0)
+                animation::anim_circle(frame, e.x, e.y, clampToInt(exactCircleRadius(events[r], e)), e.color,
+                                       widthOf(e.kind));
             break;
         case EVENTKIND_ERASE:
-            if (const int p = previousWithPhase(events, i, false); p >= 0)
+            if (const int p = partnerOf(events, i); p >= 0)
                 animation::anim_erase(frame, e.x, e.y, events[p].x, events[p].y);
             break;
         default:
@@ -92,11 +82,11 @@ void exportEvent(CScribbleDoc& doc, const Board& events, int i, int frame)
     } else if (e.phase == EVENTPHASE_DRAG) {
         pointerRule(doc, e, frame);
         if (e.kind == EVENTKIND_PEN || e.kind == EVENTKIND_THICKPEN) {
-            if (const int q = previousWithPhase(events, i, true); q >= 0) {
+            if (const int q = partnerOf(events, i); q >= 0) {
                 const Event& from = events[q];
                 // A dot: one unit to the right, so that it shows.
                 const int x = from.x == e.x && from.y == e.y ? clampToInt(std::int64_t{e.x} + 1) : e.x;
-                animation::anim_line(frame, from.x, from.y, x, e.y, e.color, widthOf(e.kind, EVENTKIND_PEN));
+                animation::anim_line(frame, from.x, from.y, x, e.y, e.color, widthOf(e.kind));
             }
         }
     } else if (e.phase == EVENTPHASE_UP && e.kind == EVENTKIND_POINTER) {

@@ -1,6 +1,7 @@
 #pragma once
 
-// One drawing record of a board, stamped with the frame it was made in.
+// One drawing record of a board, stamped with the frame it was made in, and
+// the order in which files and journals store its fields.
 
 #include <QByteArray>
 #include <QImage>
@@ -83,6 +84,31 @@ struct Event {
     void releaseImage();
     bool holdsPicture() const { return kind == EVENTKIND_IMAGE && phase == EVENTPHASE_DOWN; }
 };
+
+// The fields an Event is stored by, in the order the lecture file and the
+// journal hold them: frame first, kind and phase last, unlike the record
+// itself. f is called with each field in turn (int32_t&, or const for a
+// const Event), so one list serves both writing and reading.
+constexpr int STORED_EVENT_FIELDS = 6;
+template <typename E, typename F>
+void forEachStoredField(E& e, F&& f)
+{
+    f(e.frame);
+    f(e.x);
+    f(e.y);
+    f(e.color);
+    f(e.kind);
+    f(e.phase);
+}
+
+// A picture's placing Event stores its size on the board after those.
+constexpr int STORED_PICTURE_FIELDS = 2;
+template <typename E, typename F>
+void forEachPictureField(E& e, F&& f)
+{
+    f(e.width);
+    f(e.height);
+}
 
 // A drawing record without a picture, as lectures are built by hand.
 inline Event makeEvent(int frame, int kind, int phase, int x, int y, int color)

@@ -25,19 +25,15 @@ namespace mirvane {
 
 namespace {
 
-constexpr std::int64_t kEventRecordBytes = 24;
+constexpr std::int64_t kEventRecordBytes = STORED_EVENT_FIELDS * 4;
 // Pictures are read in pieces, so a lying byte count on a stream of unknown
 // length cannot make us allocate more than the data that really arrives.
 constexpr std::int64_t kPictureReadStep = 1 << 20;
 
 void writeEvent(Archive& ar, const Event& e)
 {
-    ar.writeInt32(e.frame);
-    ar.writeInt32(e.x);
-    ar.writeInt32(e.y);
-    ar.writeInt32(e.color);
-    ar.writeInt32(e.kind);
-    ar.writeInt32(e.phase);
+    const auto write = [&ar](std::int32_t v) { ar.writeInt32(v); };
+    forEachStoredField(e, write);
     if (!e.holdsPicture())
         return;
     // A picture read from a file goes back as it came, whether we could decode it or not.
@@ -46,8 +42,7 @@ void writeEvent(Archive& ar, const Event& e)
         const std::shared_ptr<QImage> picture = e.image.get();
         bmp = encodePicture(picture.get());
     }
-    ar.writeInt32(e.width);
-    ar.writeInt32(e.height);
+    forEachPictureField(e, write);
     ar.writeInt32(static_cast<std::int32_t>(bmp.size()));
     ar.writeBytes(bmp.constData(), static_cast<std::size_t>(bmp.size()));
 }
@@ -96,17 +91,12 @@ void readBoard(Archive& ar, Board& board, int boardNumber, std::vector<PictureTo
     board.removeAll();
     if (rest >= 0)
         board.reserve(count);  // only once the file has been seen to hold that many
+    const auto read = [&ar](std::int32_t& v) { v = ar.readInt32(); };
     for (std::int32_t i = 0; i < count; ++i) {
         Event e;
-        e.frame = ar.readInt32();
-        e.x = ar.readInt32();
-        e.y = ar.readInt32();
-        e.color = ar.readInt32();
-        e.kind = ar.readInt32();
-        e.phase = ar.readInt32();
+        forEachStoredField(e, read);
         if (e.holdsPicture()) {
-            e.width = ar.readInt32();
-            e.height = ar.readInt32();
+            forEachPictureField(e, read);
             const auto n = static_cast<std::uint32_t>(ar.readInt32());
             pictures.push_back({&board, board.count(), readPictureBytes(ar, n, boardNumber)});
         }

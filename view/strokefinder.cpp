@@ -1,5 +1,6 @@
 #include "view/strokefinder.h"
 
+#include "model/eventpairs.h"
 #include "model/scribbledoc.h"
 #include "view/boardrenderer.h"
 #include "view/clientarea.h"
@@ -49,11 +50,6 @@ double boxDistance(ClientPoint at, ClientPoint size, double px, double py)
     return std::hypot(dx, dy);
 }
 
-bool isThick(int kind)
-{
-    return kind == EVENTKIND_THICKPEN || kind == EVENTKIND_THICKLINE || kind == EVENTKIND_THICKCIRCLE;
-}
-
 }  // namespace
 
 int strokeAt(const BoardRenderer& renderer, int end, int px, int py, int reach)
@@ -64,24 +60,21 @@ int strokeAt(const BoardRenderer& renderer, int end, int px, int py, int reach)
     end = std::min(end, board.count());
     int found = -1;
     double nearest = std::numeric_limits<double>::max();
-    // The partners the renderer looks back for, followed on the way.
-    int lastDown = -1;
-    int lastDownOrDrag = -1;
     for (int i = 0; i < end; ++i) {
         const Event& e = board[i];
+        const int j = partnerOf(board, i);
         std::optional<double> distance;
         const double halfPen = doc.pens[static_cast<std::size_t>((isThick(e.kind) ? 2 : 1) * PALETTE_SIZE)].width / 2.0;
-        if (e.phase == EVENTPHASE_DRAG && (e.kind == EVENTKIND_PEN || e.kind == EVENTKIND_THICKPEN)
-            && lastDownOrDrag >= 0) {
-            const Event& from = board[lastDownOrDrag];
+        if (e.phase == EVENTPHASE_DRAG && (e.kind == EVENTKIND_PEN || e.kind == EVENTKIND_THICKPEN) && j >= 0) {
+            const Event& from = board[j];
             distance = segmentDistance(renderer.mainPoint(from.x, from.y), renderer.mainPoint(e.x, e.y), px, py) -
                        halfPen;
         } else if (e.phase == EVENTPHASE_DOWN) {
             switch (e.kind) {
             case EVENTKIND_LINE:
             case EVENTKIND_THICKLINE:
-                if (lastDown >= 0) {
-                    const Event& from = board[lastDown];
+                if (j >= 0) {
+                    const Event& from = board[j];
                     distance =
                         segmentDistance(renderer.mainPoint(from.x, from.y), renderer.mainPoint(e.x, e.y), px, py) -
                         halfPen;
@@ -89,8 +82,8 @@ int strokeAt(const BoardRenderer& renderer, int end, int px, int py, int reach)
                 break;
             case EVENTKIND_CIRCLE:
             case EVENTKIND_THICKCIRCLE:
-                if (i > 0) {
-                    const std::int32_t r = sub32(board[i - 1].x, e.x);
+                if (j >= 0) {
+                    const std::int32_t r = circleRadius(board[j], e);
                     distance = outlineDistance(renderer.mainPoint(sub32(e.x, r), sub32(e.y, r)),
                                                renderer.mainPoint(add32(e.x, r), add32(e.y, r)), px, py) -
                                halfPen;
@@ -112,10 +105,6 @@ int strokeAt(const BoardRenderer& renderer, int end, int px, int py, int reach)
                 found = i;
             }
         }
-        if (e.phase == EVENTPHASE_DOWN)
-            lastDown = i;
-        if (e.phase == EVENTPHASE_DOWN || e.phase == EVENTPHASE_DRAG)
-            lastDownOrDrag = i;
     }
     return found;
 }

@@ -1,7 +1,39 @@
 'use strict';
 // The lecture's player: replays each board's Events onto a canvas as the
 // program's renderer draws them, on the clock of the page's one sound track.
-(function () {
+
+const PEN = 1, THICKPEN = 2, LINE = 3, CIRCLE = 4, ERASE = 6, POINTER = 7;
+const THICKLINE = 9, THICKCIRCLE = 13, IMAGE = 14;
+const DOWN = 1, DRAG = 2, UP = 3;
+
+// The program's reading of a board, which the page keeps a copy of:
+// tests/data/eventpairs.json holds both to the same answers.
+function isThick(kind) {
+  return kind === THICKPEN || kind === THICKLINE || kind === THICKCIRCLE;
+}
+
+// For each Event the index of the earlier one it joins, or -1: a stroke
+// point the nearest placed or dragged point before it, a line end or an erase
+// corner the nearest placed point, a circle centre the Event just before it,
+// which holds the radius. Found once instead of on every replay.
+function partnersOf(kinds, phases) {
+  const n = kinds.length;
+  const partner = new Int32Array(n).fill(-1);
+  let lastDown = -1, lastDownOrDrag = -1;
+  for (let i = 0; i < n; ++i) {
+    const kind = kinds[i], phase = phases[i];
+    if (phase === DRAG && (kind === PEN || kind === THICKPEN)) partner[i] = lastDownOrDrag;
+    else if (phase === DOWN && (kind === LINE || kind === THICKLINE || kind === ERASE)) partner[i] = lastDown;
+    else if (phase === DOWN && (kind === CIRCLE || kind === THICKCIRCLE)) partner[i] = i - 1;
+    if (phase === DOWN) lastDown = lastDownOrDrag = i;
+    else if (phase === DRAG) lastDownOrDrag = i;
+  }
+  return partner;
+}
+
+// Loaded alone, as node's check of the rules loads it, the page does not play.
+if (typeof module === 'object') module.exports = { isThick, partnersOf };
+else (function () {
   const data = JSON.parse(document.getElementById('lecture').textContent);
 
   const FPS = data.framesPerSecond;
@@ -12,10 +44,6 @@
   const SOUND_DELAY = data.soundDelay || 0;
   const SKIP_SECONDS = 5;
   const STAGE_MARGIN = 8;  // CSS pixels around the board
-
-  const PEN = 1, THICKPEN = 2, LINE = 3, CIRCLE = 4, ERASE = 6, POINTER = 7;
-  const THICKLINE = 9, THICKCIRCLE = 13, IMAGE = 14;
-  const DOWN = 1, DRAG = 2, UP = 3;
 
   // Snapshots of the board every so many Events, so that a seek replays at
   // most that many; their number is held to a memory budget.
@@ -65,10 +93,10 @@
         x: new Int32Array(n), y: new Int32Array(n), frame: new Int32Array(n), color: new Int32Array(n),
         kind: new Uint8Array(n), phase: new Uint8Array(n),
         width: new Int32Array(n), height: new Int32Array(n), picture: new Int32Array(n).fill(-1),
-        partner: new Int32Array(n).fill(-1), pointerAfter: new Int32Array(n).fill(-1),
+        pointerAfter: new Int32Array(n).fill(-1),
       };
       let frame = 0, colour = 1, x = 0, y = 0;
-      let lastDown = -1, lastDownOrDrag = -1, pointer = -1;
+      let pointer = -1;
       for (let i = 0; i < n; ++i) {
         const headByte = at < bytes.length ? bytes[at++] : 0;
         const kind = headByte & 15, phase = (headByte >> 4) & 3;
@@ -83,17 +111,13 @@
           bd.height[i] = signed();
           bd.picture[i] = unsigned() - 1;
         }
-        // The point each drawn Event joins, found once instead of on every replay.
-        if (phase === DRAG && (kind === PEN || kind === THICKPEN)) bd.partner[i] = lastDownOrDrag;
-        else if (phase === DOWN && (kind === LINE || kind === THICKLINE || kind === ERASE)) bd.partner[i] = lastDown;
         // The arrow shows at the pointer's last point until the pointer is let
         // go or anything else is drawn.
         if ((phase === DOWN && kind !== IMAGE) || phase === DRAG) pointer = kind === POINTER ? i : -1;
         else if (phase === UP && kind === POINTER) pointer = -1;
         bd.pointerAfter[i] = pointer;
-        if (phase === DOWN) lastDown = lastDownOrDrag = i;
-        else if (phase === DRAG) lastDownOrDrag = i;
       }
+      bd.partner = partnersOf(bd.kind, bd.phase);
       // Frames never go down, but in a damaged file.
       bd.ordered = bd.frame.every((f, i) => i === 0 || f >= bd.frame[i - 1]);
       return bd;
@@ -165,10 +189,10 @@
     ++p.segments;
   }
 
-  function circle(p, bd, i, widthClass, colour) {
+  function circle(p, bd, radius, i, widthClass, colour) {
     flush(p);
     const cx = bd.x[i], cy = bd.y[i];
-    const r = (bd.x[i - 1] - cx) | 0;
+    const r = (bd.x[radius] - cx) | 0;
     const l0 = mapX((cx - r) | 0), t0 = mapY((cy - r) | 0);
     const r0 = mapX((cx + r) | 0), b0 = mapY((cy + r) | 0);
     // The box excludes its right and bottom edges, as the renderer's does.
@@ -222,19 +246,17 @@
     if (kind === POINTER) return;
     // A colour outside the palette names no pen.
     if (colour < 0 || colour >= colours.length) return;
+    const j = bd.partner[i], widthClass = isThick(kind) ? 2 : 1;
     if (phase === DRAG) {
-      if ((kind === PEN || kind === THICKPEN) && bd.partner[i] >= 0)
-        segment(p, bd, bd.partner[i], i, kind === THICKPEN ? 2 : 1, colour);
+      if ((kind === PEN || kind === THICKPEN) && j >= 0) segment(p, bd, j, i, widthClass, colour);
       return;
     }
     if (phase !== DOWN) return;
     switch (kind) {
       case IMAGE: picture(p, bd, i); break;
-      case ERASE: if (bd.partner[i] >= 0) erase(p, bd, bd.partner[i], i); break;
-      case CIRCLE: case THICKCIRCLE: if (i > 0) circle(p, bd, i, kind === THICKCIRCLE ? 2 : 1, colour); break;
-      case LINE: case THICKLINE:
-        if (bd.partner[i] >= 0) segment(p, bd, bd.partner[i], i, kind === THICKLINE ? 2 : 1, colour);
-        break;
+      case ERASE: if (j >= 0) erase(p, bd, j, i); break;
+      case CIRCLE: case THICKCIRCLE: if (j >= 0) circle(p, bd, j, i, widthClass, colour); break;
+      case LINE: case THICKLINE: if (j >= 0) segment(p, bd, j, i, widthClass, colour); break;
       default: break;
     }
   }
@@ -592,7 +614,7 @@
     if (!shown) return -1;
     const bd = boards[shown.board];
     const inside = (x, y, w, h) => px >= x && px < x + w && py >= y && py < y + h;
-    const reach = (kind) => (penWidths[kind === THICKPEN || kind === THICKLINE || kind === THICKCIRCLE ? 2 : 1] * penScale) / 2 + 3 * penScale;
+    const reach = (kind) => (penWidths[isThick(kind) ? 2 : 1] * penScale) / 2 + 3 * penScale;
     for (let i = shown.count - 1; i >= 0; --i) {
       const kind = bd.kind[i], phase = bd.phase[i], j = bd.partner[i];
       if (phase === DOWN && kind === ERASE && j >= 0) {
@@ -604,8 +626,8 @@
       } else if (j >= 0 && (kind === PEN || kind === THICKPEN || kind === LINE || kind === THICKLINE)) {
         const d = distanceToSegment(px, py, mapX(bd.x[j]), mapY(bd.y[j]), mapX(bd.x[i]), mapY(bd.y[i]));
         if (d <= reach(kind)) return i;
-      } else if (phase === DOWN && (kind === CIRCLE || kind === THICKCIRCLE) && i > 0) {
-        const r = Math.abs(bd.x[i - 1] - bd.x[i]);
+      } else if (j >= 0 && (kind === CIRCLE || kind === THICKCIRCLE)) {
+        const r = Math.abs(bd.x[j] - bd.x[i]);
         const cx = mapX(bd.x[i]), cy = mapY(bd.y[i]);
         const rx = Math.max(1, mapX(r)), ry = Math.max(1, mapY(r));
         const d = Math.hypot((px - cx) / rx, (py - cy) / ry);

@@ -229,20 +229,17 @@ private:
         const int b = r.i32();
         const std::int32_t first = r.i32();
         const std::int32_t count = r.i32();
-        if (!boardInUse(b) || count < 0 || static_cast<std::size_t>(count) * 24 != r.left() || !continues(b, first))
+        if (!boardInUse(b) || count < 0 || static_cast<std::size_t>(count) * STORED_EVENT_FIELDS * 4 != r.left() ||
+            !continues(b, first))
             return false;
+        const auto field = [&r](std::int32_t& v) { v = r.i32(); };
         // Taken whole or not at all, so that a journal carried on from here
         // holds exactly what the lecture does.
         std::vector<Event> read;
         read.reserve(static_cast<std::size_t>(count));
         for (std::int32_t i = 0; i < count; ++i) {
             Event& e = read.emplace_back();
-            e.frame = r.i32();
-            e.x = r.i32();
-            e.y = r.i32();
-            e.color = r.i32();
-            e.kind = r.i32();
-            e.phase = r.i32();
+            forEachStoredField(e, field);
             // Pictures come in records of their own, with their file.
             if (e.holdsPicture())
                 return false;
@@ -257,14 +254,9 @@ private:
         const int b = r.i32();
         const std::int32_t index = r.i32();
         Event e;
-        e.frame = r.i32();
-        e.x = r.i32();
-        e.y = r.i32();
-        e.color = r.i32();
-        e.kind = r.i32();
-        e.phase = r.i32();
-        e.width = r.i32();
-        e.height = r.i32();
+        const auto field = [&r](std::int32_t& v) { v = r.i32(); };
+        forEachStoredField(e, field);
+        forEachPictureField(e, field);
         const std::uint32_t n = r.u32();
         const char* bytes = r.bytes(n);
         if (!bytes || !boardInUse(b) || !e.holdsPicture() || !continues(b, index))

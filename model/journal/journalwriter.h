@@ -40,7 +40,8 @@ struct BaseSpec {
 struct PictureItem {
     std::int32_t board = 0;
     std::int32_t index = 0;
-    std::array<std::int32_t, 8> fields{};  // frame, x, y, color, kind, phase, width, height
+    // The Event's stored fields, then its picture's, in forEachStoredField's order.
+    std::array<std::int32_t, STORED_EVENT_FIELDS + STORED_PICTURE_FIELDS> fields{};
     QImage image;                          // shared, read-only on both threads
     QByteArray fileBytes;                  // as image
 };

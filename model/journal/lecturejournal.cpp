@@ -483,8 +483,10 @@ void LectureJournal::syncEvents(int board)
             PictureItem item;
             item.board = board;
             item.index = eventIndex(board, journaled);
-            item.fields = {first.frame, first.x,    first.y,     first.color,
-                           first.kind,  first.phase, first.width, first.height};
+            std::size_t n = 0;
+            const auto field = [&item, &n](std::int32_t v) { item.fields[n++] = v; };
+            forEachStoredField(first, field);
+            forEachPictureField(first, field);
             if (const auto picture = first.image.get())
                 item.image = *picture;
             item.fileBytes = first.image.fileBytes();
@@ -500,15 +502,8 @@ void LectureJournal::syncEvents(int board)
         w.i32(board);
         w.i32(eventIndex(board, journaled));
         w.i32(end - journaled);
-        for (int i = journaled; i < end; ++i) {
-            const Event& e = events[i];
-            w.i32(e.frame);
-            w.i32(e.x);
-            w.i32(e.y);
-            w.i32(e.color);
-            w.i32(e.kind);
-            w.i32(e.phase);
-        }
+        for (int i = journaled; i < end; ++i)
+            forEachStoredField(events[i], [&w](std::int32_t v) { w.i32(v); });
         finishRecord(out, start);
         journaled = end;
     }
