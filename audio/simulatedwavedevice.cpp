@@ -6,6 +6,29 @@
 
 namespace mirvane {
 
+namespace {
+
+// One buffer of the clock's sound.
+class ChunkFill : public SimulatedInputJob {
+public:
+    explicit ChunkFill(const std::vector<std::int16_t>& chunk) : sound(chunk) {}
+    void run(SimulatedWaveInDevice& device) override
+    {
+        if (WaveHeader* h = device.take(*this, 0, false))
+            device.fill(*h, sound);
+    }
+
+private:
+    const std::vector<std::int16_t> sound;
+};
+
+}  // namespace
+
+// A reset: every queued buffer goes back.
+struct SimulatedWaveInDevice::GiveBack : SimulatedInputJob {
+    void run(SimulatedWaveInDevice& device) override { device.giveBack(); }
+};
+
 std::unique_ptr<WaveOutDevice> SimulatedWaveDevices::createOutput()
 {
     auto device = std::make_unique<SimulatedWaveOutDevice>(*this);
@@ -28,12 +51,8 @@ void SimulatedWaveDevices::tick(const std::vector<std::int16_t>& sound)
     std::lock_guard lock(mutex);
     for (SimulatedWaveOutDevice* out : outputs)
         out->complete(1);
-    for (SimulatedWaveInDevice* in : inputs) {
-        auto job = std::make_shared<SimulatedInputJob>();
-        job->count = 1;
-        job->samples = sound;
-        in->post(job);
-    }
+    for (SimulatedWaveInDevice* in : inputs)
+        in->post(std::make_shared<ChunkFill>(sound));
 }
 
 int SimulatedWaveDevices::openResult(const char*, const WaveFormat&)
@@ -59,7 +78,7 @@ bool SimulatedWaveDevices::resetReturnsSound()
     return false;
 }
 
-std::vector<std::int16_t> SimulatedWaveDevices::nextChunk()
+std::vector<std::int16_t> SimulatedWaveDevices::resetChunk()
 {
     return {};
 }
@@ -187,13 +206,12 @@ int SimulatedWaveInDevice::start()
 void SimulatedWaveInDevice::reset()
 {
     backend.called("in.reset");
-    auto job = std::make_shared<SimulatedInputJob>();
-    job->giveBack = true;
+    auto job = std::make_shared<GiveBack>();
     {
         std::lock_guard lock(mutex);
         running = false;
         for (const auto& pending : jobs)
-            pending->dropped.store(true, std::memory_order_relaxed);
+            pending->droppedFlag.store(true, std::memory_order_relaxed);
         if (!worker.joinable()) {
             // Never opened: nothing to call back, but the promise holds.
             for (WaveHeader* h : queue)
@@ -253,10 +271,8 @@ void SimulatedWaveInDevice::run()
             break;
         const std::shared_ptr<SimulatedInputJob> job = jobs.front();
         lock.unlock();
-        if (job->giveBack)
-            giveBack();
-        else if (!job->dropped.load(std::memory_order_relaxed))
-            fill(*job);
+        // A dropped fill takes no buffer; a reset's job runs all the same.
+        job->run(*this);
         lock.lock();
         jobs.pop_front();
         job->finished = true;
@@ -270,34 +286,27 @@ void SimulatedWaveInDevice::run()
     callback(this, WAVE_MSG_CLOSE, instance, nullptr, 0);
 }
 
-// Device thread.
-void SimulatedWaveInDevice::fill(SimulatedInputJob& job)
+WaveHeader* SimulatedWaveInDevice::take(const SimulatedInputJob& job, int position, bool waitForIt)
 {
-    if (job.when)
-        while (!job.dropped.load(std::memory_order_relaxed) && !job.when())
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-    for (int k = 0; k < job.count; ++k) {
-        WaveHeader* h = nullptr;
-        {
-            std::unique_lock lock(mutex);
-            const auto ready = [&] {
-                return running && backend.present() && !broken.load(std::memory_order_relaxed)
-                    && static_cast<int>(queue.size()) > job.queuePosition;
-            };
-            if (job.waitForBuffers)
-                wake.wait(lock, [&] { return job.dropped.load(std::memory_order_relaxed) || ready(); });
-            if (job.dropped.load(std::memory_order_relaxed) || !ready())
-                return;
-            h = queue[static_cast<std::size_t>(job.queuePosition)];
-            queue.erase(queue.begin() + job.queuePosition);
-        }
-        const std::vector<std::int16_t> next = job.samples.empty() ? backend.nextChunk()
-                                                                   : std::vector<std::int16_t>{};
-        deliver(*h, job.samples.empty() ? &next : &job.samples);
-        backend.bufferCalled("in.filled");
-        callback(this, WAVE_MSG_DATA, instance, h, 0);
-        ++job.filled;
-    }
+    std::unique_lock lock(mutex);
+    const auto ready = [&] {
+        return running && backend.present() && !broken.load(std::memory_order_relaxed)
+            && static_cast<int>(queue.size()) > position;
+    };
+    if (waitForIt)
+        wake.wait(lock, [&] { return job.dropped() || ready(); });
+    if (job.dropped() || !ready())
+        return nullptr;
+    WaveHeader* h = queue[static_cast<std::size_t>(position)];
+    queue.erase(queue.begin() + position);
+    return h;
+}
+
+void SimulatedWaveInDevice::fill(WaveHeader& h, const std::vector<std::int16_t>& samples)
+{
+    deliver(h, &samples);
+    backend.bufferCalled("in.filled");
+    callback(this, WAVE_MSG_DATA, instance, &h, 0);
 }
 
 // Device thread: what a reset returns.
@@ -311,8 +320,8 @@ void SimulatedWaveInDevice::giveBack()
     const bool sound = backend.resetReturnsSound();
     for (WaveHeader* h : returned) {
         if (sound) {
-            const std::vector<std::int16_t> next = backend.nextChunk();
-            deliver(*h, &next);
+            const std::vector<std::int16_t> chunk = backend.resetChunk();
+            deliver(*h, &chunk);
         } else {
             deliver(*h, nullptr);
         }
@@ -344,7 +353,7 @@ void SimulatedWaveInDevice::halt()
         std::lock_guard lock(mutex);
         quitting = true;
         for (const auto& job : jobs)
-            job->dropped.store(true, std::memory_order_relaxed);
+            job->droppedFlag.store(true, std::memory_order_relaxed);
         wake.notify_all();
     }
     if (worker.joinable())

@@ -58,9 +58,9 @@ protected:
     virtual void written(const WaveHeader& header);
     virtual void added(WaveHeader& header);
     // Input device's thread: whether a reset hands its queued buffers back
-    // holding sound, and the sound a buffer gets when none was given.
+    // holding sound, and the sound each one then holds.
     virtual bool resetReturnsSound();
-    virtual std::vector<std::int16_t> nextChunk();
+    virtual std::vector<std::int16_t> resetChunk();
     // Any thread, under a device's lock, so it takes no lock: a device that
     // is not there finishes and fills nothing.
     virtual bool present() const;
@@ -78,17 +78,19 @@ private:
     void forget(const SimulatedWaveInDevice* device);
 };
 
-// One piece of work for an input device's thread.
-struct SimulatedInputJob {
-    bool giveBack = false;  // a reset: return every queued buffer
-    int count = 0;
-    int queuePosition = 0;
-    std::vector<std::int16_t> samples;  // empty: the backend's nextChunk()
-    std::function<bool()> when;
-    bool waitForBuffers = false;
-    // Set by reset and close; the device thread checks it at every step.
-    std::atomic<bool> dropped{false};
-    int filled = 0;         // device thread; read once finished
+// A piece of work for an input device's thread. Posted, it runs once on
+// that thread, unless a reset or close of the device drops it first.
+class SimulatedInputJob {
+public:
+    virtual ~SimulatedInputJob() = default;
+    // Device thread.
+    virtual void run(SimulatedWaveInDevice& device) = 0;
+    // Set by reset and close; a job that waits checks it at every step.
+    bool dropped() const { return droppedFlag.load(std::memory_order_relaxed); }
+
+private:
+    friend class SimulatedWaveInDevice;
+    std::atomic<bool> droppedFlag{false};
     bool finished = false;  // under the device's mutex
 };
 
@@ -130,9 +132,6 @@ private:
 
 // Fills and resets run on the device's own thread, started by a successful
 // open and ended by close, so no callback runs once close has returned. A
-// buffer is filled whole, with the samples given (shorter: the rest zero),
-// then marked done (release) and handed to the callback with WAVE_MSG_DATA;
-// nothing fills unless the device is open, started and present. A
 // successful open and the close also call back, with WAVE_MSG_OPEN and
 // WAVE_MSG_CLOSE, on the same thread.
 class SimulatedWaveInDevice : public WaveInDevice {
@@ -156,6 +155,15 @@ public:
     void post(const std::shared_ptr<SimulatedInputJob>& job);
     // Until the job is done or dropped.
     void wait(const SimulatedInputJob& job);
+
+    // --- A job's side, on the device thread.
+    // The queued buffer at position (0 the oldest), off the queue, if the
+    // device is open, started and present and the job not dropped; with
+    // waitForIt, once that holds or the job is dropped. Null if not.
+    WaveHeader* take(const SimulatedInputJob& job, int position, bool waitForIt);
+    // Fills a buffer taken whole, with the samples (shorter: the rest zero),
+    // marks it done (release) and hands it to the callback with WAVE_MSG_DATA.
+    void fill(WaveHeader& h, const std::vector<std::int16_t>& samples);
     int queued() const
     {
         std::lock_guard lock(mutex);
@@ -165,8 +173,8 @@ public:
     std::thread::id threadId() const { return worker.get_id(); }
 
 private:
+    struct GiveBack;
     void run();
-    void fill(SimulatedInputJob& job);
     void giveBack();
     static void deliver(WaveHeader& h, const std::vector<std::int16_t>* samples);
     void halt();

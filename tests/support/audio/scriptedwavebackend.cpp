@@ -4,11 +4,49 @@
 #include "audio/simulatedwavebackend.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <utility>
 
 namespace mirvane::test {
+
+// The test's fills, on the device thread: after when() holds, count
+// buffers, each with the samples given or the counter's next chunk.
+class ScriptedWaveBackend::Fill : public SimulatedInputJob {
+public:
+    Fill(ScriptedWaveBackend& owner, int count, int queuePosition, std::vector<std::int16_t> samples,
+         std::function<bool()> when, bool waitForBuffers)
+        : backend(owner), count(count), queuePosition(queuePosition), samples(std::move(samples)),
+          when(std::move(when)), waitForBuffers(waitForBuffers)
+    {
+    }
+
+    void run(SimulatedWaveInDevice& device) override
+    {
+        if (when)
+            while (!dropped() && !when())
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+        for (int k = 0; k < count; ++k) {
+            WaveHeader* h = device.take(*this, queuePosition, waitForBuffers);
+            if (!h)
+                return;
+            device.fill(*h, samples.empty() ? backend.nextCounterChunk() : samples);
+            ++filled;
+        }
+    }
+
+    // Device thread; read once the job is finished.
+    int filled = 0;
+
+private:
+    ScriptedWaveBackend& backend;
+    const int count;
+    const int queuePosition;
+    const std::vector<std::int16_t> samples;
+    const std::function<bool()> when;
+    const bool waitForBuffers;
+};
 
 ScriptedWaveBackend::ScriptedWaveBackend(Mode mode) : runMode(mode), tone(toneChunk())
 {
@@ -177,10 +215,7 @@ bool ScriptedWaveBackend::fillInputAt(int queuePosition, std::vector<std::int16_
 
 int ScriptedWaveBackend::fillNewestInput(int count, int queuePosition, std::vector<std::int16_t> samples)
 {
-    auto job = std::make_shared<SimulatedInputJob>();
-    job->count = count;
-    job->queuePosition = queuePosition;
-    job->samples = std::move(samples);
+    auto job = std::make_shared<Fill>(*this, count, queuePosition, std::move(samples), nullptr, false);
     SimulatedWaveInDevice* device = nullptr;
     {
         std::lock_guard lock(mutex);
@@ -197,10 +232,7 @@ int ScriptedWaveBackend::fillNewestInput(int count, int queuePosition, std::vect
 
 void ScriptedWaveBackend::fillInputAsync(int count, std::function<bool()> when)
 {
-    auto job = std::make_shared<SimulatedInputJob>();
-    job->count = count;
-    job->when = std::move(when);
-    job->waitForBuffers = true;
+    auto job = std::make_shared<Fill>(*this, count, 0, std::vector<std::int16_t>{}, std::move(when), true);
     std::lock_guard lock(mutex);
     if (!inputs.empty())
         inputs.back()->post(job);
@@ -290,8 +322,12 @@ bool ScriptedWaveBackend::resetReturnsSound()
     return resetSound && !vanished.load(std::memory_order_relaxed);
 }
 
-// The counter's next chunk.
-std::vector<std::int16_t> ScriptedWaveBackend::nextChunk()
+std::vector<std::int16_t> ScriptedWaveBackend::resetChunk()
+{
+    return nextCounterChunk();
+}
+
+std::vector<std::int16_t> ScriptedWaveBackend::nextCounterChunk()
 {
     std::lock_guard lock(mutex);
     return counterChunk(++counter);

@@ -86,9 +86,13 @@ public:
     std::vector<std::vector<std::int16_t>> outputSamples() const;
 
     // --- Input. Fills run on the device's thread; the synchronous forms
-    // return once the callback has returned. A buffer is filled with the
-    // samples given or the counter's next chunk (SimulatedWaveInDevice says
-    // how). Requests of both directions go to the newest device.
+    // return once the callback has returned. A buffer is filled whole, with
+    // the samples given (shorter: the rest zero) or the counter's next chunk,
+    // then marked done (release) and handed to the callback with
+    // WAVE_MSG_DATA. Nothing fills unless the device is open, started and not
+    // vanished. A successful open and the close also call back, with
+    // WAVE_MSG_OPEN and WAVE_MSG_CLOSE, on the same thread. Requests of both
+    // directions go to the newest device.
     int queuedInput() const;
     // Every header added so far, in add order.
     std::vector<WaveHeader*> inputAdds() const;
@@ -122,9 +126,11 @@ private:
     void written(const WaveHeader& header) override;
     void added(WaveHeader& header) override;
     bool resetReturnsSound() override;
-    std::vector<std::int16_t> nextChunk() override;
+    std::vector<std::int16_t> resetChunk() override;
     bool present() const override;
 
+    class Fill;
+    std::vector<std::int16_t> nextCounterChunk();
     int fillNewestInput(int count, int queuePosition, std::vector<std::int16_t> samples);
 
     const Mode runMode;
