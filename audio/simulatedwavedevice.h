@@ -17,7 +17,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -79,7 +78,8 @@ private:
 };
 
 // A piece of work for an input device's thread. Posted, it runs once on
-// that thread, unless a reset or close of the device drops it first.
+// that thread; a reset or close drops the jobs still waiting, and a dropped
+// job takes no buffer.
 class SimulatedInputJob {
 public:
     virtual ~SimulatedInputJob() = default;

@@ -30,7 +30,7 @@ TEST(WaveBackendChoiceTest, EachNameHasItsBackendOnePerProcess)
 
     WaveBackend& named = waveBackendNamed("simulated");
     const auto* simulated = dynamic_cast<const SimulatedWaveBackend*>(&named);
-    ASSERT_NE(simulated, nullptr);
+    ASSERT_NE(simulated, nullptr) << "the simulated device that keeps time on its own";
     EXPECT_EQ(&waveBackendNamed("simulated"), &named) << "one per process";
 
     WaveBackend& pulse = waveBackendNamed("pulse");
