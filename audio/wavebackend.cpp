@@ -4,7 +4,7 @@
 #include "audio/portaudiowavedevice.h"
 #include "audio/pulseconnection.h"
 #include "audio/pulsewavedevice.h"
-#include "audio/simulatedwavedevice.h"
+#include "audio/simulatedwavebackend.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -70,7 +70,7 @@ WaveBackend& waveBackendNamed(const char* setting)
     if (name == "portaudio")
         return portAudioBackend();
     if (name == "simulated") {
-        static SimulatedWaveBackend simulated(SimulatedWaveBackend::Mode::Realtime);
+        static SimulatedWaveBackend simulated;
         return simulated;
     }
     // "none", and a value we do not know: the programs refuse to start with

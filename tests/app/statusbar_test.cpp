@@ -1,4 +1,5 @@
 #include "tests/app/scriptedprompts.h"
+#include "tests/support/audio/scriptedwavebackend.h"
 
 #include "app/boardwidget.h"
 #include "app/documentmanager.h"
@@ -10,7 +11,7 @@
 #include "audio/audiomanager.h"
 #include "audio/inputlevel.h"
 #include "audio/nullwavedevice.h"
-#include "audio/simulatedwavedevice.h"
+#include "audio/simulatedwavebackend.h"
 #include "audio/waverecorder.h"
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
@@ -131,7 +132,7 @@ std::vector<std::int16_t> chunkPeakingAt(std::int16_t sample)
 // A lecture's store on the driven simulated device, fed to the bar as the
 // heartbeat feeds it.
 struct DrivenStore {
-    mirvane::SimulatedWaveBackend backend;
+    mirvane::test::ScriptedWaveBackend backend;
     mirvane::AudioManager store{200, backend};
 
     DrivenStore() { store.waveRecorder().setStopTimeout(std::chrono::milliseconds(0)); }
@@ -521,7 +522,8 @@ void StatusBarTest::programShowsTheLevelWhileRecordingAndNothingWhenStopped()
     QCOMPARE(p.shown(), QString());
     p.key(Qt::Key_R);
     // The simulated microphone's steady tone.
-    const int tone = InputLevel::decibels(InputLevel::chunkPeak(mirvane::SimulatedWaveBackend::toneChunk().data()));
+    using Simulated = mirvane::SimulatedWaveBackend;
+    const int tone = InputLevel::decibels(InputLevel::chunkPeak(Simulated::inputChunk(Simulated::Input::Tone).data()));
     QTRY_COMPARE_WITH_TIMEOUT(p.shown(), QStringLiteral("meter %1").arg(tone), 5000);
     QVERIFY(p.microphonePane()->isVisible());
     p.key(Qt::Key_S);
@@ -532,8 +534,7 @@ void StatusBarTest::programShowsTheLevelWhileRecordingAndNothingWhenStopped()
 void StatusBarTest::programWarnsOfASilentMicrophoneAfterThreeSeconds()
 {
     // Made first, so that it outlives the lecture's devices.
-    mirvane::SimulatedWaveBackend muted(mirvane::SimulatedWaveBackend::Mode::Realtime,
-                                        mirvane::SimulatedWaveBackend::Input::Silence);
+    mirvane::SimulatedWaveBackend muted(mirvane::SimulatedWaveBackend::Input::Silence);
     Program p;
     QVERIFY(p.start());
     p.replaceLecture(muted);
@@ -659,7 +660,7 @@ void StatusBarTest::microphonePaneSaysWhichDeviceWasLost()
 void StatusBarTest::programStopsAndSaysSoWhenTheSoundServerDies()
 {
     // Made first, so that it outlives the lecture's devices.
-    mirvane::SimulatedWaveBackend backend(mirvane::SimulatedWaveBackend::Mode::Realtime);
+    mirvane::test::ScriptedWaveBackend backend(mirvane::test::ScriptedWaveBackend::Mode::Realtime);
     Program p;
     QVERIFY(p.start());
     p.replaceLecture(backend);

@@ -3,10 +3,11 @@
 // device runs only under the save during a recording; the device side is in
 // wave_test.cpp.
 
+#include "tests/support/audio/scriptedwavebackend.h"
+
 #include "audio/archive.h"
 #include "audio/audiomanager.h"
 #include "audio/nullwavedevice.h"
-#include "audio/simulatedwavedevice.h"
 #include "audio/waverecorder.h"
 
 #include <gtest/gtest.h>
@@ -452,7 +453,7 @@ TEST(StoreAudioTest, TakesTheLengthOnceAtTheStart)
 TEST(StoreAudioTest, SavesDuringARecordingAreConsistentPrefixes)
 {
     constexpr int total = 200;
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     AudioManager store(1000, backend);
     store.waveRecorder().setStopTimeout(std::chrono::milliseconds(1));
     store.setState(AUDIOSTATE_RECORD, 0);
@@ -473,7 +474,7 @@ TEST(StoreAudioTest, SavesDuringARecordingAreConsistentPrefixes)
         ASSERT_EQ(block.size(), 4u + static_cast<std::size_t>(count) * (CHUNK_BYTES + 2u));
         for (int i = 0; i < count; ++i) {
             // The simulated device fills its n-th buffer with n in every sample.
-            const std::vector<std::int16_t> want = SimulatedWaveBackend::counterChunk(i + 1);
+            const std::vector<std::int16_t> want = test::ScriptedWaveBackend::counterChunk(i + 1);
             ASSERT_EQ(std::memcmp(block.data() + 4 + static_cast<std::size_t>(i) * CHUNK_BYTES, want.data(),
                                   CHUNK_BYTES),
                       0)

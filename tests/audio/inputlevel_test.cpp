@@ -2,10 +2,12 @@
 // out from the store at each tick while the simulated input fills buffers on
 // its own thread.
 
+#include "tests/support/audio/scriptedwavebackend.h"
+
 #include "audio/audiomanager.h"
 #include "audio/inputlevel.h"
 #include "audio/nullwavedevice.h"
-#include "audio/simulatedwavedevice.h"
+#include "audio/simulatedwavebackend.h"
 #include "audio/waveplayer.h"
 #include "audio/waverecorder.h"
 
@@ -32,7 +34,7 @@ const std::vector<std::int16_t> SILENCE(CHUNK_SAMPLES, 0);
 
 // A lecture's store on the driven device, and the meter watching it.
 struct Metered {
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     AudioManager store{400, backend};
     InputLevel meter;
 
@@ -315,7 +317,7 @@ TEST(SimulatedSilenceTest, TheSettingNamesSilenceOrKeepsTheTone)
 // switched off would see after 3 s.
 TEST(SimulatedSilenceTest, RealtimeSilenceIsRecordedAsZerosAndWarnedAbout)
 {
-    SimulatedWaveBackend backend(SimulatedWaveBackend::Mode::Realtime, SimulatedWaveBackend::Input::Silence);
+    SimulatedWaveBackend backend(SimulatedWaveBackend::Input::Silence);
     AudioManager store(200, backend);
     InputLevel meter;
     store.setState(AUDIOSTATE_RECORD, 0);

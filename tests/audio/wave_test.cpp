@@ -3,10 +3,11 @@
 // thread, as a real one does, so the handoff to the store runs under the
 // thread sanitiser.
 
+#include "tests/support/audio/scriptedwavebackend.h"
+
 #include "audio/audiomanager.h"
 #include "audio/sampleprocessor.h"
 #include "audio/sampleprovider.h"
-#include "audio/simulatedwavedevice.h"
 #include "audio/waveplayer.h"
 #include "audio/waverecorder.h"
 
@@ -114,7 +115,7 @@ TEST_P(OpenRetryTest, RetriesOnlyTheRetryableCodes)
     const std::vector<int> pauses(static_cast<std::size_t>(c.pauses), WAVE_OPEN_RETRY_MS);
     for (const char* direction : {"out", "in"}) {
         SCOPED_TRACE(direction);
-        SimulatedWaveBackend backend;
+        test::ScriptedWaveBackend backend;
         backend.scriptOutputOpens(c.results);
         backend.scriptInputOpens(c.results);
         CountingProvider provider;
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WaveFormatTest, BothDirectionsAskFor22050HzSixteenBitMono)
 {
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     AudioManager store(100, backend);
     store.waveRecorder().setStopTimeout(0ms);
     store.setState(AUDIOSTATE_PLAY, 0);
@@ -174,7 +175,7 @@ TEST(WaveFormatTest, BothDirectionsAskFor22050HzSixteenBitMono)
 
 TEST(WavePlayerTest, StartQueuesTheWholeRingBeforeReturning)
 {
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     CountingProvider provider;
     WavePlayer player(WAVE_BUFFER_COUNT, CHUNK_BYTES, provider, backend);
     ASSERT_EQ(player.start(5), WAVE_OK);
@@ -191,7 +192,7 @@ TEST(WavePlayerTest, StartQueuesTheWholeRingBeforeReturning)
 // The same through the store: the position names the chunk now sounding.
 TEST(WavePlayerTest, StoreReportsTheStartFrameOnceTheRingIsQueued)
 {
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     AudioManager store(100, backend);
     for (int f = 0; f < 50; ++f)
         store.processChunk(chunkOfValue(static_cast<std::int16_t>(1000 + f)).data(), f);
@@ -208,7 +209,7 @@ TEST(WavePlayerTest, StoreReportsTheStartFrameOnceTheRingIsQueued)
 // walks the ring from its start but must keep the sound in chunk order.
 TEST(WavePlayerTest, RefillKeepsChunkOrderAcrossTheRingsEnd)
 {
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     CountingProvider provider;
     WavePlayer player(WAVE_BUFFER_COUNT, CHUNK_BYTES, provider, backend);
     ASSERT_EQ(player.start(0), WAVE_OK);
@@ -252,7 +253,7 @@ class OutOfOrderOutputTest : public testing::TestWithParam<OutOfOrderCase> {};
 TEST_P(OutOfOrderOutputTest, ChunksStayInOrder)
 {
     const OutOfOrderCase& c = GetParam();
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     CountingProvider provider;
     WavePlayer player(WAVE_BUFFER_COUNT, CHUNK_BYTES, provider, backend);
     ASSERT_EQ(player.start(0), WAVE_OK);
@@ -286,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WavePlayerTest, PlayingFromTheLastFrameGoesOnWithSilence)
 {
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     AudioManager store(100, backend);
     for (int i = 0; i < 3; ++i) {
         const auto c = chunkOfValue(static_cast<std::int16_t>(i + 1));
@@ -308,7 +309,7 @@ TEST(WavePlayerTest, PlayingFromTheLastFrameGoesOnWithSilence)
 
 TEST(WavePlayerTest, StopReturnsEveryBufferAndClosesOnce)
 {
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     CountingProvider provider;
     WavePlayer player(WAVE_BUFFER_COUNT, CHUNK_BYTES, provider, backend);
     ASSERT_EQ(player.start(0), WAVE_OK);
@@ -325,7 +326,7 @@ TEST(WavePlayerTest, StopReturnsEveryBufferAndClosesOnce)
 
 TEST(WaveDeviceTest, StoppingWhatIsNotActiveDoesNothing)
 {
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     CountingProvider provider;
     CountingProcessor processor;
     WavePlayer player(WAVE_BUFFER_COUNT, CHUNK_BYTES, provider, backend);
@@ -342,7 +343,7 @@ TEST(WaveDeviceTest, StoppingWhatIsNotActiveDoesNothing)
 
 TEST(WaveRecorderTest, StartFailureClosesTheDeviceAgain)
 {
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     backend.setInputStartResult(WAVE_ERR_FAILED);
     CountingProcessor processor;
     WaveRecorder recorder(WAVE_BUFFER_COUNT, CHUNK_BYTES, processor, backend);
@@ -361,7 +362,7 @@ TEST(WaveRecorderTest, CallbackRunsOnTheDevicesThread)
         void processChunk(const std::int16_t*, int) override { threads.push_back(std::this_thread::get_id()); }
         std::vector<std::thread::id> threads;
     } processor;
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     WaveRecorder recorder(WAVE_BUFFER_COUNT, CHUNK_BYTES, processor, backend);
     recorder.setStopTimeout(0ms);
     ASSERT_EQ(recorder.start(0), WAVE_OK);
@@ -392,7 +393,7 @@ class RecorderCallbackTest : public testing::TestWithParam<CallbackCase> {};
 TEST_P(RecorderCallbackTest, DeliversOnlyFilledBuffers)
 {
     const CallbackCase& c = GetParam();
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     CountingProcessor processor;
     WaveRecorder recorder(WAVE_BUFFER_COUNT, CHUNK_BYTES, processor, backend);
     recorder.setStopTimeout(0ms);
@@ -431,10 +432,10 @@ TEST(WaveRecorderTest, BufferGoesBackOnlyAfterItsCallback)
             requeuedDuringCallback += backend->callCount("in.add") - before;
         }
         WaveRecorder* recorder = nullptr;
-        SimulatedWaveBackend* backend = nullptr;
+        test::ScriptedWaveBackend* backend = nullptr;
         int requeuedDuringCallback = 0;
     } processor;
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     WaveRecorder recorder(WAVE_BUFFER_COUNT, CHUNK_BYTES, processor, backend);
     recorder.setStopTimeout(0ms);
     processor.recorder = &recorder;
@@ -454,7 +455,7 @@ TEST(WaveRecorderTest, BufferGoesBackOnlyAfterItsCallback)
 // the order they arrive, and the recording goes on without a hole.
 TEST(WaveRecorderTest, OutOfOrderBuffersKeepTheIndicesCounting)
 {
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     AudioManager store(200, backend);
     store.waveRecorder().setStopTimeout(0ms);
     store.setState(AUDIOSTATE_RECORD, 0);
@@ -495,7 +496,7 @@ class StopHandshakeTest : public testing::TestWithParam<HandshakeCase> {};
 TEST_P(StopHandshakeTest, KeepsWhatCameBeforeTheRequest)
 {
     const HandshakeCase& c = GetParam();
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     backend.setResetReturnsSound(c.resetReturnsSound);
     AudioManager store(200, backend);
     for (int f = 0; f < c.stored; ++f)
@@ -553,7 +554,7 @@ class StopWithoutCompletionTest : public testing::TestWithParam<NoCompletionCase
 TEST_P(StopWithoutCompletionTest, ReturnsAndDeliversNothingMore)
 {
     const NoCompletionCase& c = GetParam();
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     backend.setResetReturnsSound(true);
     AudioManager store(100, backend);
     store.waveRecorder().setStopTimeout(5ms);
@@ -586,7 +587,7 @@ INSTANTIATE_TEST_SUITE_P(
 // with the device; its callback never runs again.
 TEST(WaveRecorderTest, NoCallbackAfterTheDeviceIsClosed)
 {
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     CountingProcessor processor;
     WaveRecorder recorder(WAVE_BUFFER_COUNT, CHUNK_BYTES, processor, backend);
     recorder.setStopTimeout(0ms);
@@ -601,7 +602,7 @@ TEST(WaveRecorderTest, NoCallbackAfterTheDeviceIsClosed)
 
 TEST(VanishedDeviceTest, PlaybackStandsStillAndStopsAndNothingReopens)
 {
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     AudioManager store(100, backend);
     std::vector<int> pauses;
     store.wavePlayer().setSleep([&](int ms) { pauses.push_back(ms); });
@@ -665,7 +666,7 @@ struct RunningStore {
             backend.failStreams();
     }
 
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     AudioManager store;
 };
 
@@ -746,7 +747,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WaveRecorderTest, ServicingKeepsBuffersReadyAheadOfALongRecording)
 {
     constexpr int total = 300;
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     AudioManager store(1000, backend);
     store.waveRecorder().setStopTimeout(0ms);
     store.setState(AUDIOSTATE_RECORD, 0);
@@ -773,7 +774,7 @@ TEST(WaveRecorderTest, RecordsWhileTheInterfaceThreadServicesTheStore)
 {
     constexpr int total = 300;
     constexpr int perTick = 10;
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     AudioManager store(1000, backend);
     store.waveRecorder().setStopTimeout(1ms);
     store.setState(AUDIOSTATE_RECORD, 0);
@@ -824,7 +825,7 @@ class SetStateTest : public testing::TestWithParam<StateCase> {};
 TEST_P(SetStateTest, StopsOneDeviceBeforeStartingAnother)
 {
     const StateCase& c = GetParam();
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     AudioManager store(100, backend);
     store.waveRecorder().setStopTimeout(0ms);
     store.setState(c.before, 3);
@@ -874,7 +875,7 @@ class PositionTest : public testing::TestWithParam<PositionCase> {};
 TEST_P(PositionTest, FollowsTheRunningDevice)
 {
     const PositionCase& c = GetParam();
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     backend.scriptOutputOpens({c.openResult});
     backend.scriptInputOpens({c.openResult});
     backend.setInputStartResult(c.startResult);
@@ -915,7 +916,7 @@ class StopsTheDeviceTest : public testing::TestWithParam<StopCase> {};
 TEST_P(StopsTheDeviceTest, LeavesNoDeviceRunning)
 {
     const StopCase& c = GetParam();
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     auto store = std::make_unique<AudioManager>(100, backend);
     store->waveRecorder().setStopTimeout(0ms);
     for (int board : {1, 0})
@@ -951,7 +952,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TruncateWhileRecordingTest, IsRefused)
 {
-    SimulatedWaveBackend backend;
+    test::ScriptedWaveBackend backend;
     AudioManager store(100, backend);
     store.waveRecorder().setStopTimeout(0ms);
     store.setState(AUDIOSTATE_RECORD, 0);

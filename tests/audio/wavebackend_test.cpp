@@ -1,9 +1,11 @@
 // Which backend MIRVANE_AUDIO names, what the program does on a machine
 // without sound, and the simulated device keeping time on its own.
 
+#include "tests/support/audio/scriptedwavebackend.h"
+
 #include "audio/audiomanager.h"
 #include "audio/nullwavedevice.h"
-#include "audio/simulatedwavedevice.h"
+#include "audio/simulatedwavebackend.h"
 #include "audio/waveplayer.h"
 #include "audio/waverecorder.h"
 
@@ -28,8 +30,7 @@ TEST(WaveBackendChoiceTest, EachNameHasItsBackendOnePerProcess)
 
     WaveBackend& named = waveBackendNamed("simulated");
     const auto* simulated = dynamic_cast<const SimulatedWaveBackend*>(&named);
-    ASSERT_NE(simulated, nullptr);
-    EXPECT_EQ(simulated->mode(), SimulatedWaveBackend::Mode::Realtime);
+    ASSERT_NE(simulated, nullptr) << "the simulated device that keeps time on its own";
     EXPECT_EQ(&waveBackendNamed("simulated"), &named) << "one per process";
 
     WaveBackend& pulse = waveBackendNamed("pulse");
@@ -120,7 +121,8 @@ bool tickUntil(AudioManager& store, const std::function<bool()>& done)
 
 TEST(RealtimeSimulationTest, RecordsASteadyToneAndPlaysItBack)
 {
-    SimulatedWaveBackend backend(SimulatedWaveBackend::Mode::Realtime);
+    // The program's clock and tone, on devices whose going the test can see.
+    test::ScriptedWaveBackend backend(test::ScriptedWaveBackend::Mode::Realtime);
     AudioManager store(200, backend);
     store.setState(AUDIOSTATE_RECORD, 0);
     ASSERT_TRUE(tickUntil(store, [&] { return store.getPosition() >= 3; }));
@@ -128,7 +130,7 @@ TEST(RealtimeSimulationTest, RecordsASteadyToneAndPlaysItBack)
 
     const int length = store.boardChunkCount();
     ASSERT_GE(length, 3);
-    const std::vector<std::int16_t> tone = SimulatedWaveBackend::toneChunk();
+    const std::vector<std::int16_t> tone = SimulatedWaveBackend::inputChunk(SimulatedWaveBackend::Input::Tone);
     for (int f = 0; f < length; ++f)
         EXPECT_EQ(std::memcmp(store.getChunk(f), tone.data(), CHUNK_BYTES), 0) << "frame " << f;
 

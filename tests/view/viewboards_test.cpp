@@ -301,7 +301,7 @@ TEST(ViewBoards, ALoadedLectureOpensEveryBoardsWindowAtItsEndOnTheFirstPaint)
         EXPECT_EQ(f.doc.title, "lecture.lec");
     }
     test::FakeClock clock;
-    SimulatedWaveBackend backend{SimulatedWaveBackend::Mode::Driven};
+    test::ScriptedWaveBackend backend{test::ScriptedWaveBackend::Mode::Driven};
     test::ViewDocHost host{clock};
     CScribbleDoc doc{host, host, &backend};
     host.bind(doc);

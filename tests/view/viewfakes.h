@@ -6,8 +6,8 @@
 
 #include "tests/model/fakehosts.h"
 #include "tests/model/soundfill.h"
+#include "tests/support/audio/scriptedwavebackend.h"
 #include "audio/audiomanager.h"
-#include "audio/simulatedwavedevice.h"
 #include "audio/waveplayer.h"
 #include "audio/waverecorder.h"
 #include "model/scribbledoc.h"
@@ -377,7 +377,7 @@ struct ViewFixture {
     }
     void stroke(QPoint from, QPoint to) { stroke(view(), from, to); }
 
-    SimulatedWaveBackend backend{SimulatedWaveBackend::Mode::Driven};
+    ScriptedWaveBackend backend{ScriptedWaveBackend::Mode::Driven};
     FakeClock clock;
     ViewDocHost host{clock};
     CScribbleDoc doc{host, host, &backend};

@@ -7,7 +7,7 @@
 #include "audio/nullwavedevice.h"
 #include "audio/portaudiowavedevice.h"
 #include "audio/pulsewavedevice.h"
-#include "audio/simulatedwavedevice.h"
+#include "audio/simulatedwavebackend.h"
 #include "audio/wavebackend.h"
 #include "audio/waveplayer.h"
 #include "audio/waverecorder.h"
