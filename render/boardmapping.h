@@ -8,6 +8,7 @@
 
 #include "model/boardpoint.h"
 #include "model/event.h"
+#include "model/wrap32.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,11 +21,6 @@ struct ClientPoint {
 
     friend bool operator==(const ClientPoint&, const ClientPoint&) = default;
 };
-
-constexpr std::int32_t wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
-constexpr std::int32_t add32(std::int32_t a, std::int32_t b) { return wrap32(std::int64_t{a} + b); }
-constexpr std::int32_t sub32(std::int32_t a, std::int32_t b) { return wrap32(std::int64_t{a} - b); }
-constexpr std::int32_t mul32(std::int32_t a, std::int32_t b) { return wrap32(std::int64_t{a} * b); }
 
 // Zoom off: the whole board fitted to the W x H client area.
 constexpr ClientPoint fitPoint(std::int32_t x, std::int32_t y, int w, int h)

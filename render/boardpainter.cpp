@@ -1,5 +1,6 @@
 #include "render/boardpainter.h"
 
+#include "model/eventpairs.h"
 #include "render/canvas.h"
 
 #include <algorithm>
@@ -24,26 +25,6 @@ void BoardPainter::setSettings(const DisplaySettings& settings)
 {
     settings_ = settings;
     canvas_.setAntialiasing(settings.smooth);
-}
-
-int BoardPainter::partnerOf(const Board& board, int i, bool dragToo)
-{
-    for (int j = i - 1; j >= 0; --j) {
-        const int phase = board[j].phase;
-        if (phase == EVENTPHASE_DOWN || (dragToo && phase == EVENTPHASE_DRAG))
-            return j;
-    }
-    return -1;
-}
-
-bool BoardPainter::isThick(int kind)
-{
-    return kind == EVENTKIND_THICKPEN || kind == EVENTKIND_THICKLINE || kind == EVENTKIND_THICKCIRCLE;
-}
-
-std::int32_t BoardPainter::circleRadius(const Board& board, int i)
-{
-    return sub32(board[i - 1].x, board[i].x);
 }
 
 const Pen& BoardPainter::pen(int widthClass, int color) const
@@ -92,7 +73,7 @@ void BoardPainter::drawEvent(const Board& board, int i)
     if (e.phase == EVENTPHASE_DRAG) {
         if (e.kind != EVENTKIND_PEN && e.kind != EVENTKIND_THICKPEN)
             return;
-        const int j = partnerOf(board, i, true);
+        const int j = partnerOf(board, i);
         if (j < 0)
             return;
         // A stroke goes over the preview lines: they stay until the next tick redraws them.
@@ -116,7 +97,7 @@ void BoardPainter::drawEvent(const Board& board, int i)
         break;
     case EVENTKIND_LINE:
     case EVENTKIND_THICKLINE: {
-        const int j = partnerOf(board, i, false);
+        const int j = partnerOf(board, i);
         if (j < 0)
             return;
         cover();
@@ -143,11 +124,12 @@ void BoardPainter::drawSegment(const Event& from, const Event& to, const Pen& ma
 
 void BoardPainter::drawCircle(const Board& board, int i, const Pen& pen)
 {
-    if (i == 0)
+    const int j = partnerOf(board, i);
+    if (j < 0)
         return;
     cover();
     const Event& e = board[i];
-    const std::int32_t r = circleRadius(board, i);
+    const std::int32_t r = circleRadius(board[j], e);
     const ClientPoint tl = settings_.mainPoint(sub32(e.x, r), sub32(e.y, r));
     const ClientPoint br = settings_.mainPoint(add32(e.x, r), add32(e.y, r));
     canvas_.ellipse(pen, tl.x, tl.y, br.x, br.y);
@@ -194,7 +176,7 @@ void BoardPainter::drawPicture(const Event& e)
 
 void BoardPainter::drawErase(const Board& board, int i)
 {
-    const int j = partnerOf(board, i, false);
+    const int j = partnerOf(board, i);
     if (j < 0)
         return;
     cover();

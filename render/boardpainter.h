@@ -64,13 +64,6 @@ public:
     static Span framesSpan(const Board& board, int from, int to);
 
 private:
-    // The earlier point Event i pairs with: the nearest press, or with
-    // dragToo also a drag; -1 when there is none.
-    static int partnerOf(const Board& board, int i, bool dragToo);
-    static bool isThick(int kind);
-    // The radius point is recorded just before its centre, at index i - 1.
-    static std::int32_t circleRadius(const Board& board, int i);
-
     void cover();
     const Pen& pen(int widthClass, int color) const;
     void drawSegment(const Event& from, const Event& to, const Pen& main, const Pen& sub);
