@@ -155,10 +155,12 @@ void BM_WebPageHour(benchmark::State& state)
 {
     CScribbleDoc& doc = lecture();
     QTemporaryDir dir;
+    ExportOptions options;
+    options.jobs = benchJobs();
     for (auto _ : state) {
         QString error;
         std::unique_ptr<ExportJob> job =
-            startExportJob(doc, dir.filePath(QStringLiteral("hour.html")), ExportFormat::WebPage, {}, &error);
+            startExportJob(doc, dir.filePath(QStringLiteral("hour.html")), ExportFormat::WebPage, options, &error);
         if (!job) {
             std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
             std::exit(2);
