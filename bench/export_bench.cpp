@@ -1,5 +1,6 @@
 // Exporting an hour of lecture as a movie and as a web page, next to encoding
-// the same samples with LAME alone, so bench/run can hold the exports to their budget.
+// the same samples with LAME alone and with one LAME per job at once, so
+// bench/run can hold the exports to their budget.
 //
 //   export_bench --rss     exports once and prints the lecture's and the peak resident memory
 //   export_bench [benchmark flags]
@@ -20,6 +21,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +30,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace mirvane;
@@ -155,10 +159,12 @@ void BM_WebPageHour(benchmark::State& state)
 {
     CScribbleDoc& doc = lecture();
     QTemporaryDir dir;
+    ExportOptions options;
+    options.jobs = benchJobs();
     for (auto _ : state) {
         QString error;
         std::unique_ptr<ExportJob> job =
-            startExportJob(doc, dir.filePath(QStringLiteral("hour.html")), ExportFormat::WebPage, {}, &error);
+            startExportJob(doc, dir.filePath(QStringLiteral("hour.html")), ExportFormat::WebPage, options, &error);
         if (!job) {
             std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
             std::exit(2);
@@ -174,36 +180,78 @@ void BM_WebPageHour(benchmark::State& state)
 }
 BENCHMARK(BM_WebPageHour)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The same samples (and the 0.1 s of silence after them) through LAME with
-// the movie's settings, into one buffer per frame.
+// LAME with the movie's settings.
+lame_global_flags* movieLame()
+{
+    lame_global_flags* lame = lame_init();
+    lame_set_num_channels(lame, 2);
+    lame_set_in_samplerate(lame, 22050);
+    lame_set_brate(lame, 32);
+    lame_set_mode(lame, MONO);
+    lame_set_VBR(lame, vbr_off);
+    lame_set_quality(lame, 5);
+    lame_set_bWriteVbrTag(lame, 0);
+    lame_set_disable_reservoir(lame, 1);
+    lame_init_params(lame);
+    return lame;
+}
+
+// Frames [from, to) of the hour through one LAME, into one buffer per frame.
+std::size_t encodeFrames(const std::vector<const std::int16_t*>& chunks, std::size_t from, std::size_t to)
+{
+    std::vector<unsigned char> out(10000);
+    lame_global_flags* lame = movieLame();
+    std::size_t total = 0;
+    for (std::size_t f = from; f < to; ++f)
+        total += static_cast<std::size_t>(
+            lame_encode_buffer(lame, chunks[f], chunks[f], CHUNK_SAMPLES, out.data(), static_cast<int>(out.size())));
+    lame_close(lame);
+    return total;
+}
+
+// The hour's chunks and the 0.1 s of silence after them.
+std::vector<const std::int16_t*> hourChunks()
+{
+    AudioManager& audio = *lecture().audio;
+    audio.selectBoard(0);
+    std::vector<const std::int16_t*> chunks;
+    for (int f = 0; f <= HOUR_FRAMES; ++f)
+        chunks.push_back(audio.getChunk(f));
+    return chunks;
+}
+
+// The same samples through LAME alone.
 void BM_LameAlone(benchmark::State& state)
 {
-    CScribbleDoc& doc = lecture();
-    AudioManager& audio = *doc.audio;
-    audio.selectBoard(0);
-    std::vector<unsigned char> out(10000);
-    for (auto _ : state) {
-        lame_global_flags* lame = lame_init();
-        lame_set_num_channels(lame, 2);
-        lame_set_in_samplerate(lame, 22050);
-        lame_set_brate(lame, 32);
-        lame_set_mode(lame, MONO);
-        lame_set_VBR(lame, vbr_off);
-        lame_set_quality(lame, 5);
-        lame_set_bWriteVbrTag(lame, 0);
-        lame_set_disable_reservoir(lame, 1);
-        lame_init_params(lame);
-        std::size_t total = 0;
-        for (int f = 0; f <= HOUR_FRAMES; ++f) {
-            const std::int16_t* samples = audio.getChunk(f);
-            total += static_cast<std::size_t>(
-                lame_encode_buffer(lame, samples, samples, CHUNK_SAMPLES, out.data(), static_cast<int>(out.size())));
-        }
-        benchmark::DoNotOptimize(total);
-        lame_close(lame);
-    }
+    const std::vector<const std::int16_t*> chunks = hourChunks();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(encodeFrames(chunks, 0, chunks.size()));
 }
 BENCHMARK(BM_LameAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same samples through as many LAMEs at once as the export has jobs, on
+// threads that each take the next part of 51.2 s as they are free: the floor
+// of an export that shares its sound out, on the cores this run is given.
+void BM_LameAtOnce(benchmark::State& state)
+{
+    constexpr std::size_t PART = 512;
+    const std::vector<const std::int16_t*> chunks = hourChunks();
+    const int n = std::max(1, benchJobs());
+    for (auto _ : state) {
+        std::atomic<std::size_t> next{0};
+        std::atomic<std::size_t> total{0};
+        std::vector<std::thread> threads;
+        for (int k = 0; k < n; ++k)
+            threads.emplace_back([&] {
+                for (std::size_t from; (from = next.fetch_add(PART)) < chunks.size();)
+                    total += encodeFrames(chunks, from, std::min(chunks.size(), from + PART));
+            });
+        for (std::thread& t : threads)
+            t.join();
+        benchmark::DoNotOptimize(total.load());
+    }
+}
+BENCHMARK(BM_LameAtOnce)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

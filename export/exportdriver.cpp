@@ -4,6 +4,7 @@
 #include "export/animation.h"
 #include "export/exportlimits.h"
 #include "export/movietimeline.h"
+#include "export/timelinecursor.h"
 #include "model/eventpairs.h"
 #include "model/scribbledoc.h"
 
@@ -25,6 +26,8 @@ constexpr int MOVIE_WIDTH_PX = 500;
 constexpr int HIDDEN_POINTER = 5000;
 
 QString g_exportError;
+// Where the boards of the movie being built lie, measured when it started.
+MovieTimeline g_timeline;
 const QString kNoMemory = QStringLiteral("Could not export the movie: not enough memory to export it");
 
 // Differences of points from a damaged file can pass the int range.
@@ -99,7 +102,7 @@ void exportEvent(CScribbleDoc& doc, const Board& events, int i, int frame)
 
 bool startExport(CScribbleDoc& doc, const QString& path, int kind, QString* error)
 {
-    const MovieTimeline timeline = movieTimeline(doc);
+    MovieTimeline timeline = movieTimeline(doc);
     const QString problem = exportLimitProblem(doc, timeline.chunkCounts());
     if (!problem.isEmpty()) {
         if (error)
@@ -121,6 +124,7 @@ bool startExport(CScribbleDoc& doc, const QString& path, int kind, QString* erro
             *error = kNoMemory;
         return false;
     }
+    g_timeline = std::move(timeline);
     doc.exportPointerShown = 0;
     doc.exportFrameBase = 0;
     doc.exportFrame = 0;
@@ -157,33 +161,33 @@ namespace {
 
 void step(CScribbleDoc& doc)
 {
-    int b = doc.exportBoard;
-    int p = doc.exportFrame;
-    int n = doc.audio->boardChunkCount();
-    if (p == n + 1) {
-        if (b == doc.boardCount - 1) {
-            QString error;
-            if (!animation::anim_finish(&error))
-                g_exportError = error;
-            doc.transportState = DOCSTATE_STOP;
-            return;
-        }
-        doc.exportBoard = b + 1;
-        doc.audio->selectBoard(b + 1);
-        doc.exportFrameBase += p + MOVIE_GAP_FRAMES;
+    TimelineCursor at(g_timeline, doc.exportBoard, doc.exportFrame);
+    if (at.ended()) {
+        QString error;
+        if (!animation::anim_finish(&error))
+            g_exportError = error;
+        doc.transportState = DOCSTATE_STOP;
+        return;
+    }
+    if (at.inPause()) {
+        // The movie runs through the pause on its own: anim_end_board emits its frames.
+        at.nextBoard();
+        doc.exportBoard = at.board();
+        doc.audio->selectBoard(at.board());
+        doc.exportFrameBase = static_cast<int>(at.movieFrame());
         animation::anim_end_board(doc.exportFrameBase);
         doc.exportFrame = 0;
         doc.exportEventIndex = 0;
-        b = doc.exportBoard;
-        p = 0;
     }
-    const int frame = doc.exportFrameBase + p;
+    const int p = at.frame();
+    const int frame = static_cast<int>(at.movieFrame());
     animation::anim_audio(frame, doc.audio->getChunk(p));
-    const Board& events = doc.boards[static_cast<std::size_t>(b)];
+    const Board& events = doc.boards[static_cast<std::size_t>(at.board())];
     int i = doc.exportEventIndex;
     for (; i < events.count() && events[i].frame == p; ++i)
         exportEvent(doc, events, i, frame);
-    doc.exportFrame = p + 1;
+    at.advance();
+    doc.exportFrame = at.frame();
     doc.exportEventIndex = i;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The document side of the movie export: walks the boards, their frames and
-// their Events and turns them into calls on the animation module. Interface
-// thread only.
+// The document side of the movie export: walks the timeline measured at the
+// start (timelinecursor.h), keeping its place in the document's export
+// fields, and turns each frame's Events into calls on the animation module.
+// Interface thread only.
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 // One export of a lecture to a file, run in slices: the desktop program gives
 // it a slice per heartbeat (Escape cancels), the command line runs it to the
-// end. Every format walks the boards the same way (movietimeline.h).
+// end. Every format walks the boards the same way (timelinecursor.h).
 // Interface thread only.
 
 #include <QSize>

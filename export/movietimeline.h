@@ -2,7 +2,8 @@
 
 // Where each board lies in an exported lecture: its sound chunks, then one
 // frame past them, then (for all but the last) a pause. Every export format
-// lays the boards out the same way, so one sound track fits them all.
+// lays the boards out the same way, so one sound track fits them all; they
+// walk it with a TimelineCursor (timelinecursor.h).
 
 #include <span>
 #include <vector>

@@ -16,7 +16,7 @@ std::unique_ptr<ExportJob> startExportJob(CScribbleDoc& doc, const QString& path
     case ExportFormat::WebM:
         return startVideoExport(doc, path, format, options, error);
     case ExportFormat::WebPage:
-        return startWebPageExport(doc, path, error);
+        return startWebPageExport(doc, path, options.jobs, error);
     }
     return nullptr;
 }

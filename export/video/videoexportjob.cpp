@@ -2,6 +2,7 @@
 
 #include "audio/audiomanager.h"
 #include "export/movietimeline.h"
+#include "export/timelinecursor.h"
 #include "export/video/pointerarrow.h"
 #include "export/video/videocodecs.h"
 #include "export/video/videofile.h"
@@ -38,10 +39,9 @@ public:
           painter_(canvas_, BoardPens{doc.pens, doc.dashedPen}, this),
           overlay_(size, QImage::Format_RGB32),
           silence_(CHUNK_SAMPLES, 0),
-          file_(std::move(file))
+          file_(std::move(file)),
+          at_(timeline_)
     {
-        doc_.exportBoard = 0;
-        doc_.exportFrame = 0;
         painter_.setSettings(DisplaySettings::fit(size));
     }
 
@@ -65,7 +65,7 @@ public:
 
     ExportProgress progress() const override
     {
-        return progressOn(timeline_, board_, movieFrame_, !file_);
+        return progressOn(timeline_, at_.board(), at_.movieFrame(), !file_);
     }
 
     ExportFormat format() const override { return format_; }
@@ -82,15 +82,14 @@ private:
 
     bool writeFrame(QString* error)
     {
-        const int chunks = timeline_.chunks(board_);
         bool changed = false;
-        if (frame_ == 0)
+        if (at_.frame() == 0)
             changed = startBoard();
         const std::int16_t* sound = silence_.data();
-        if (frame_ < timeline_.boardFrames(board_)) {
+        if (!at_.inPause()) {
             changed = drawFrame() || changed;
-            // Frame `chunks` is the one past the sound: getChunk gives silence there.
-            sound = doc_.audio->getChunk(frame_);
+            // Past the board's chunks comes one frame more: getChunk gives silence there.
+            sound = doc_.audio->getChunk(at_.frame());
         } else if (pointer_) {
             // The pause shows the board's final picture.
             pointer_.reset();
@@ -100,15 +99,9 @@ private:
             return false;
         if (!file_->writeSound({sound, static_cast<std::size_t>(CHUNK_SAMPLES)}, error))
             return false;
-        ++movieFrame_;
-        doc_.exportFrame = std::min(++frame_, chunks);
-        if (frame_ < timeline_.segmentFrames(board_))
+        at_.advance();
+        if (!at_.ended())
             return true;
-        if (board_ + 1 < timeline_.boards()) {
-            doc_.exportBoard = ++board_;
-            doc_.exportFrame = frame_ = 0;
-            return true;
-        }
         const bool written = file_->finish(error);
         file_.reset();
         return written;
@@ -116,7 +109,7 @@ private:
 
     bool startBoard()
     {
-        doc_.audio->selectBoard(board_);
+        doc_.audio->selectBoard(at_.board());
         painter_.clear();
         eventIndex_ = 0;
         pointer_.reset();
@@ -126,13 +119,14 @@ private:
     // Replays the frame's Events over the picture so far; true when any came.
     bool drawFrame()
     {
-        const Board& events = doc_.boards[static_cast<std::size_t>(board_)];
-        while (eventIndex_ < events.count() && events[eventIndex_].frame < frame_)
+        const int frame = at_.frame();
+        const Board& events = doc_.boards[static_cast<std::size_t>(at_.board())];
+        while (eventIndex_ < events.count() && events[eventIndex_].frame < frame)
             ++eventIndex_;
         const int from = eventIndex_;
-        while (eventIndex_ < events.count() && events[eventIndex_].frame == frame_)
+        while (eventIndex_ < events.count() && events[eventIndex_].frame == frame)
             ++eventIndex_;
-        const BoardPainter::Span span = BoardPainter::framesSpan(events, frame_, frame_);
+        const BoardPainter::Span span = BoardPainter::framesSpan(events, frame, frame);
         painter_.drawEvents(events, span.first, span.end);
         return eventIndex_ > from;
     }
@@ -163,10 +157,8 @@ private:
     std::vector<std::int16_t> silence_;
     std::unique_ptr<VideoFile> file_;  // null once the job has ended
     QString error_;
-    int board_ = 0;
-    int frame_ = 0;  // board-local, pause included
+    TimelineCursor at_;  // the frame to write next
     int eventIndex_ = 0;
-    long long movieFrame_ = 0;
     std::optional<QPoint> pointer_;
 };
 

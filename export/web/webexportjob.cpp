@@ -3,7 +3,8 @@
 #include "audio/audioconstants.h"
 #include "audio/audiomanager.h"
 #include "export/movietimeline.h"
-#include "export/mp3encoder.h"
+#include "export/mp3stream.h"
+#include "export/timelinecursor.h"
 #include "export/web/webevents.h"
 #include "export/web/webpage.h"
 #include "export/web/webpictures.h"
@@ -12,7 +13,6 @@
 
 #include <QJsonArray>
 
-#include <algorithm>
 #include <map>
 #include <new>
 #include <utility>
@@ -93,15 +93,16 @@ QJsonObject lectureData(const CScribbleDoc& doc, const MovieTimeline& timeline)
 
 class WebExportJob final : public ExportJob {
 public:
-    WebExportJob(CScribbleDoc& doc, QString path, MovieTimeline timeline)
-        : doc_(doc), path_(std::move(path)), timeline_(std::move(timeline))
+    WebExportJob(CScribbleDoc& doc, QString path, MovieTimeline timeline, int jobs)
+        : doc_(doc),
+          path_(std::move(path)),
+          timeline_(std::move(timeline)),
+          stream_(std::make_unique<Mp3Stream>(jobs)),
+          at_(timeline_)
     {
         content_.title = doc.title;
         content_.lecture = lectureData(doc, timeline_);
         sound_.reserve(static_cast<std::size_t>(timeline_.totalFrames() + 1) * MP3_BYTES_PER_FRAME);
-        doc_.exportBoard = 0;
-        doc_.exportFrame = 0;
-        doc_.audio->selectBoard(0);
     }
 
     bool step() override
@@ -119,6 +120,7 @@ public:
     void cancel() override
     {
         done_ = true;
+        stream_.reset();  // stops its workers
         std::vector<std::uint8_t>().swap(sound_);
     }
 
@@ -126,7 +128,7 @@ public:
 
     ExportProgress progress() const override
     {
-        return progressOn(timeline_, board_, framesDone_, done_);
+        return progressOn(timeline_, at_.board(), at_.movieFrame(), done_);
     }
 
     ExportFormat format() const override { return ExportFormat::WebPage; }
@@ -136,29 +138,15 @@ private:
     // layout as every export, so the page's clock is the sound's.
     void encodeFrame()
     {
-        const int chunks = timeline_.chunks(board_);
-        const std::int16_t* samples = nullptr;
-        if (frame_ <= chunks) {
-            // Frame n, one past the sound, is the store's silence.
-            samples = doc_.audio->getChunk(frame_);
-        } else {
-            samples = doc_.audio->silence();
-        }
-        encoder_.encode(samples, CHUNK_SAMPLES, sound_);
-        ++framesDone_;
-        ++frame_;
-        doc_.exportFrame = std::min(frame_, chunks);
-        if (frame_ < timeline_.segmentFrames(board_))
+        if (at_.frame() == 0)
+            doc_.audio->selectBoard(at_.board());
+        // The frame past the board's sound is the store's silence.
+        const std::int16_t* samples = at_.inPause() ? doc_.audio->silence() : doc_.audio->getChunk(at_.frame());
+        stream_->encode(samples, CHUNK_SAMPLES, sound_);
+        at_.advance();
+        if (!at_.ended())
             return;
-        if (board_ + 1 < timeline_.boards()) {
-            ++board_;
-            frame_ = 0;
-            doc_.exportBoard = board_;
-            doc_.exportFrame = 0;
-            doc_.audio->selectBoard(board_);
-            return;
-        }
-        encoder_.flush(sound_);
+        stream_->finish(sound_);
         write();
     }
 
@@ -167,7 +155,7 @@ private:
         content_.soundMp3 = QByteArray(reinterpret_cast<const char*>(sound_.data()), static_cast<qsizetype>(sound_.size()));
         std::vector<std::uint8_t>().swap(sound_);
         QJsonObject& lecture = content_.lecture;
-        lecture[QStringLiteral("soundDelay")] = static_cast<double>(encoder_.latency()) / SAMPLE_RATE;
+        lecture[QStringLiteral("soundDelay")] = static_cast<double>(stream_->latency()) / SAMPLE_RATE;
         const QByteArray page = webPage(content_);
         // Written aside and renamed over the old file only once complete.
         PartFile file(path_);
@@ -188,21 +176,19 @@ private:
     QString path_;
     MovieTimeline timeline_;
     WebPageContent content_;
-    Mp3Encoder encoder_;
+    std::unique_ptr<Mp3Stream> stream_;  // null once the job has ended
     std::vector<std::uint8_t> sound_;
-    int board_ = 0;
-    int frame_ = 0;  // within the board's segment: its frames, then the pause
-    long long framesDone_ = 0;
+    TimelineCursor at_;  // the frame to encode next
     bool done_ = false;
     QString error_;
 };
 
 }  // namespace
 
-std::unique_ptr<ExportJob> startWebPageExport(CScribbleDoc& doc, const QString& path, QString* error)
+std::unique_ptr<ExportJob> startWebPageExport(CScribbleDoc& doc, const QString& path, int jobs, QString* error)
 {
     try {
-        return std::make_unique<WebExportJob>(doc, path, movieTimeline(doc));
+        return std::make_unique<WebExportJob>(doc, path, movieTimeline(doc), jobs);
     } catch (const std::bad_alloc&) {
         doc.audio->selectBoard(0);
         if (error)

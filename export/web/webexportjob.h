@@ -2,12 +2,14 @@
 
 // The lecture as one web page: its Events and pictures packed for the
 // player, its sound as one MP3 laid out on the boards' timeline. A step
-// encodes one frame of sound; the last one writes the page.
+// feeds one frame of sound to the stream, encoded on worker threads as the
+// movie's is; the last one writes the page.
 
 #include "export/exportjob.h"
 
 namespace mirvane {
 
-std::unique_ptr<ExportJob> startWebPageExport(CScribbleDoc& doc, const QString& path, QString* error);
+// jobs: threads encoding the sound, 0 for one per core.
+std::unique_ptr<ExportJob> startWebPageExport(CScribbleDoc& doc, const QString& path, int jobs, QString* error);
 
 }  // namespace mirvane

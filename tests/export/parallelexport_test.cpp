@@ -1,11 +1,16 @@
 // The movie exported with its sound encoded on several threads: everything
 // but the MP3 bytes is as with one job, and the sound is heard as with one
-// job, board by board and across the cuts inside a long board's sound.
+// job, board by board and across the cuts inside a long board's sound. The
+// web page's sound is the same stream.
 
 #include "tests/export/exportfixture.h"
 
+#include "export/exportjob.h"
+#include "export/startexport.h"
+
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <chrono>
@@ -55,6 +60,30 @@ protected:
         EXPECT_TRUE(in.open(QIODevice::ReadOnly));
         const QByteArray bytes = in.readAll();
         return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    }
+
+    // The MP3 stream of the lecture's web page, exported with so many jobs.
+    std::vector<std::uint8_t> webPageSound(int jobs)
+    {
+        const QString file = dir.filePath(QStringLiteral("page.html"));
+        QString error;
+        ExportOptions options;
+        options.jobs = jobs;
+        const std::unique_ptr<ExportJob> job = startExportJob(doc, file, ExportFormat::WebPage, options, &error);
+        EXPECT_TRUE(job) << error.toStdString();
+        if (!job)
+            return {};
+        while (job->step()) {
+        }
+        EXPECT_TRUE(job->takeError().isEmpty());
+        QFile in(file);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("<script type=\"application/octet-stream\" id=\"mp3\">([^<]*)</script>"))
+                .match(QString::fromUtf8(in.readAll()));
+        EXPECT_TRUE(m.hasMatch());
+        const QByteArray mp3 = QByteArray::fromBase64(m.captured(1).toLatin1());
+        return std::vector<std::uint8_t>(mp3.begin(), mp3.end());
     }
 
     // Movie frame of each board's first frame.
@@ -147,6 +176,25 @@ TEST_F(ParallelExport, CancellingStopsTheEncodersAndLeavesNoMovie)
     EXPECT_FALSE(QFile::exists(path()));
     const Movie m = exportMovie();
     EXPECT_EQ(m.withCode(19).size(), m.frameCount);
+}
+
+// The web page's sound is the movie's stream, from the same encoders: one
+// here with one job, the workers' segments with more.
+TEST_F(ParallelExport, TheWebPagesSoundIsTheMoviesStreamForAnyNumberOfJobs)
+{
+    makeLecture();
+    for (const int jobs : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << jobs << " jobs");
+        const Movie movie = readMovie(exportWith(jobs, dir.filePath("movie.swf")));
+        std::vector<std::uint8_t> movieSound;
+        for (const Tag* t : movie.withCode(19)) {
+            const StreamBlock block = readMp3StreamBlock(*t);
+            movieSound.insert(movieSound.end(), block.mp3.begin(), block.mp3.end());
+        }
+        const std::vector<std::uint8_t> pageSound = webPageSound(jobs);
+        EXPECT_FALSE(pageSound.empty());
+        EXPECT_TRUE(pageSound == movieSound);
+    }
 }
 
 // Last in the file: under ThreadSanitizer, a child process started from a
