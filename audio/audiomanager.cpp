@@ -165,7 +165,7 @@ const std::int16_t* AudioManager::getChunk(int index)
     // Acquire: pairs with storeChunk's release, so the chunk handed out is
     // complete even if someone reads while recording.
     const int highest = highestChunk.load(std::memory_order_acquire);
-    if (index < 0 || index >= highest - segmentBase)
+    if (index < 0 || index >= highest - segmentBase || !holdsSamples_)
         return silenceChunk;
     return chunks[segmentBase + index];
 }
@@ -257,7 +257,16 @@ void AudioManager::allocateAhead(int spare)
 {
     // Relaxed: this thread is the only writer of allocatedChunks, and the
     // recorded length is only compared here, nothing is read through it.
-    const int highest = highestChunk.load(std::memory_order_relaxed);
+    allocateBeyond(highestChunk.load(std::memory_order_relaxed), spare);
+}
+
+// Interface thread.
+void AudioManager::allocateBeyond(int highest, int spare)
+{
+    // A store without samples has its chunks' slots but no buffers for
+    // them: fresh buffers there would sound as whatever memory held.
+    if (!holdsSamples_)
+        return;
     while (highest + spare >= allocatedChunks.load(std::memory_order_relaxed)
            && allocatedChunks.load(std::memory_order_relaxed) < capacity)
         allocateChunk();
@@ -314,7 +323,13 @@ void AudioManager::serialize(Archive& ar)
     if (ar.isStoring())
         store(ar);
     else
-        load(ar);
+        load(ar, true);
+}
+
+// Interface thread, into a fresh store.
+void AudioManager::readCounts(Archive& ar)
+{
+    load(ar, false);
 }
 
 // Interface thread; recording may go on meanwhile. Only slots below the length
@@ -323,6 +338,8 @@ void AudioManager::store(Archive& ar)
 {
     // Acquire: pairs with storeChunk's release, so every chunk and tag below
     // this length is complete.
+    if (!holdsSamples_)
+        throw std::logic_error("AudioManager: a store read without its samples cannot be written");
     const int count = highestChunk.load(std::memory_order_acquire);
     storedChunks = count;
     ar.writeInt32(-count);
@@ -334,7 +351,7 @@ void AudioManager::store(Archive& ar)
 // Interface thread, into a store whose devices are stopped. Everything is
 // checked before the first buffer is allocated; a throw later on may leave the
 // store partly filled, and the caller discards it.
-void AudioManager::load(Archive& ar)
+void AudioManager::load(Archive& ar, bool keepSamples)
 {
     const std::int32_t stored = ar.readInt32();
     // A negative count announces 16-bit chunks; older files held 8-bit ones.
@@ -360,11 +377,20 @@ void AudioManager::load(Archive& ar)
     std::fill_n(chunkBoardTags.get(), capacity, static_cast<std::int16_t>(AUDIOTAG_NONE));
 
     const int count = static_cast<int>(n);
-    if (wide) {
-        for (int i = 0; i < count; ++i) {
-            serviceBuffers();
-            storeChunk(ar.readView(CHUNK_BYTES), i);
+    if (!keepSamples) {
+        ar.skip(n * chunkBytes);
+        // The buffers made up front go too: the slots' pointers move with
+        // their tags, and no slot may own one.
+        const int allocated = allocatedChunks.load(std::memory_order_relaxed);
+        for (int i = 0; i < allocated; ++i) {
+            delete[] chunks[i];
+            chunks[i] = nullptr;
         }
+        allocatedChunks.store(0, std::memory_order_relaxed);
+        holdsSamples_ = false;
+        highestChunk.store(count, std::memory_order_relaxed);
+    } else if (wide) {
+        readWideChunks(ar, count);
     } else {
         std::int16_t samples[CHUNK_SAMPLES];
         for (int i = 0; i < count; ++i) {
@@ -378,6 +404,25 @@ void AudioManager::load(Archive& ar)
     ar.readBytes(chunkBoardTags.get(), sizeof(std::int16_t) * static_cast<std::size_t>(count));
     groupByBoard(count);
     selectBoard(0);
+}
+
+// Interface thread, while loading: straight from the source into the
+// chunks' own buffers, in batches, so that a count the data does not back
+// costs no more buffers than the data that arrives. Ends with the buffers
+// that a chunk-by-chunk load with serviceBuffers would have made.
+void AudioManager::readWideChunks(Archive& ar, int count)
+{
+    constexpr int BATCH = 256;
+    const auto tag = static_cast<std::int16_t>(currentBoard);
+    void* into[BATCH];
+    for (int at = 0; at < count; at += BATCH) {
+        const int end = std::min(count, at + BATCH);
+        allocateBeyond(end - 1, SPARE_CHUNKS);
+        std::copy(chunks.get() + at, chunks.get() + end, into);
+        ar.readRuns(into, static_cast<std::size_t>(end - at), CHUNK_BYTES);
+        std::fill(chunkBoardTags.get() + at, chunkBoardTags.get() + end, tag);
+        highestChunk.store(end, std::memory_order_relaxed);
+    }
 }
 
 // Interface thread, while loading. Selecting a board moves one run of its

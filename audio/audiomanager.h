@@ -50,6 +50,12 @@ public:
     // Storing writes the audio block; loading (into a fresh store) reads it and
     // throws ArchiveError when the block cannot be taken.
     void serialize(Archive& ar);
+    // Loading for those who need only each board's length: reads the block
+    // as serialize does, with the same checks and errors, but passes over the
+    // samples. The store then holds no sample buffers at all: every chunk
+    // sounds as silence, nothing is recorded, and it cannot be stored.
+    void readCounts(Archive& ar);
+    bool holdsSamples() const { return holdsSamples_; }
 
     // Read-only views for the document, tests and tools.
     int getState() const { return state; }
@@ -74,11 +80,13 @@ private:
     void allocateChunk();
     // Keeps spare buffers ready beyond the recorded length.
     void allocateAhead(int spare);
+    void allocateBeyond(int highest, int spare);
     // processChunk's work on raw bytes, so that loading can hand over chunks
     // straight from the archive's buffer, which need not be 2-byte aligned.
     void storeChunk(const void* samples, int index);
     void store(Archive& ar);
-    void load(Archive& ar);
+    void load(Archive& ar, bool keepSamples);
+    void readWideChunks(Archive& ar, int count);
     // Brings each board's chunks of the first count slots together, in order.
     void groupByBoard(int count);
 
@@ -92,6 +100,7 @@ private:
     std::atomic<int> highestChunk{0};
     int segmentBase = 0;
     int storedChunks = 0;
+    bool holdsSamples_ = true;
     std::unique_ptr<std::int16_t*[]> chunks;
     std::unique_ptr<std::int16_t*[]> scratchChunks;
     std::unique_ptr<std::int16_t[]> chunkBoardTags;

@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 #include "cli/openlecture.h"
 #include "cli/optionvalues.h"
+#include "export/exportlimits.h"
 #include "export/startexport.h"
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
@@ -82,7 +83,17 @@ int runExport(const QStringList& args)
 
     HeadlessHost host;
     CScribbleDoc doc(host, host);
-    if (!openLecture(doc, input))
+    // A movie too long for the format is refused before the sound is read:
+    // the lengths alone decide it.
+    if (!openLecture(doc, input, SoundReading::LengthsOnly))
+        return EXIT_BAD_INPUT;
+    if (*format == ExportFormat::Swf) {
+        if (const QString problem = exportLimitProblem(doc); !problem.isEmpty()) {
+            printError(problem);
+            return EXIT_BAD_INPUT;
+        }
+    }
+    if (!loadSound(doc))
         return EXIT_BAD_INPUT;
     QString error;
     std::unique_ptr<ExportJob> job = startExportJob(doc, output, *format, options, &error);

@@ -42,7 +42,7 @@ int runImages(const QStringList& args)
 
     HeadlessHost host;
     CScribbleDoc doc(host, host);
-    if (!openLecture(doc, input))
+    if (!openLecture(doc, input, SoundReading::LengthsOnly))
         return EXIT_BAD_INPUT;
     // As mkdir -p: a folder named for the first time is made.
     if (QString why; !exists(folder) && !makeFolders(folder, &why)) {

@@ -58,7 +58,7 @@ int runInfo(const QStringList& args)
 
     HeadlessHost host;
     CScribbleDoc doc(host, host);
-    if (!openLecture(doc, path))
+    if (!openLecture(doc, path, SoundReading::LengthsOnly))
         return EXIT_BAD_INPUT;
 
     std::string out = "{\"boardCount\":" + std::to_string(doc.boardCount) +

@@ -5,10 +5,19 @@
 
 namespace mirvane::cli {
 
-bool openLecture(CScribbleDoc& doc, const QString& path)
+bool openLecture(CScribbleDoc& doc, const QString& path, SoundReading sound)
 {
     QString error;
-    if (doc.onOpenDocument(path, &error))
+    if (doc.onOpenDocument(path, &error, sound))
+        return true;
+    printError(error);
+    return false;
+}
+
+bool loadSound(CScribbleDoc& doc)
+{
+    QString error;
+    if (doc.loadSound(&error))
         return true;
     printError(error);
     return false;

@@ -63,7 +63,7 @@ int runRender(const QStringList& args)
 
     HeadlessHost host;
     CScribbleDoc doc(host, host);
-    if (!openLecture(doc, input) || !hasBoard(doc, input, board))
+    if (!openLecture(doc, input, SoundReading::LengthsOnly) || !hasBoard(doc, input, board))
         return EXIT_BAD_INPUT;
     doc.audio->selectBoard(board);
     if (!frameGiven)

@@ -78,4 +78,9 @@ QString exportLimitProblem(const CScribbleDoc& doc, std::span<const int> boardLe
     return {};
 }
 
+QString exportLimitProblem(CScribbleDoc& doc)
+{
+    return exportLimitProblem(doc, movieTimeline(doc).chunkCounts());
+}
+
 }  // namespace mirvane

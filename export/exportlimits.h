@@ -25,5 +25,9 @@ DrawingBound drawingBound(const Board& board);
 // Empty when the lecture with these board lengths fits in one movie;
 // otherwise the message for the user.
 QString exportLimitProblem(const CScribbleDoc& doc, std::span<const int> boardLengths);
+// The same with the lengths the lecture's sound store holds; it needs only
+// their counts, not the samples (SoundReading::LengthsOnly). Board 0 is
+// selected afterwards.
+QString exportLimitProblem(CScribbleDoc& doc);
 
 }  // namespace mirvane

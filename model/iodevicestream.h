@@ -14,6 +14,8 @@ public:
     explicit IODeviceSource(QIODevice& device) : device_(device) {}
     std::int64_t read(void* dst, std::size_t n) override;
     std::int64_t remaining() const override;
+    std::int64_t skip(std::int64_t n) override;
+    std::int64_t readRuns(void* const* dsts, std::size_t count, std::size_t each) override;
 
 private:
     QIODevice& device_;

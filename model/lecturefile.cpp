@@ -207,7 +207,26 @@ void writeLecture(Archive& ar, int boardCount, const std::array<Board, MAX_BOARD
     ar.flush();
 }
 
-void readLecture(Archive& ar, LectureContents& contents)
+namespace {
+
+void readSound(Archive& ar, AudioManager& audio, SoundReading sound)
+{
+    if (sound == SoundReading::Samples)
+        audio.serialize(ar);
+    else
+        audio.readCounts(ar);
+}
+
+[[noreturn]] void soundDamaged(const ArchiveError& e)
+{
+    if (e.kind() == ArchiveError::Kind::BadData)
+        damaged(QString::fromStdString(e.what()));
+    damaged(QStringLiteral("ends inside the sound"));
+}
+
+}  // namespace
+
+void readLecture(Archive& ar, LectureContents& contents, SoundReading sound)
 {
     std::int32_t magic = 0;
     std::int32_t version = 0;
@@ -224,7 +243,7 @@ void readLecture(Archive& ar, LectureContents& contents)
         throw LectureFileError(
             QStringLiteral("made by another version of Mirvane (file version %1)").arg(version).toStdString());
 
-    int stage = 0;  // board number being read, 0 for the header, -1 for the sound
+    int stage = 0;  // board number being read, 0 for the header
     std::vector<PictureToDecode> pictures;
     try {
         const std::int32_t count = ar.readInt32();
@@ -235,18 +254,29 @@ void readLecture(Archive& ar, LectureContents& contents)
             stage = b + 1;
             readBoard(ar, contents.boards[static_cast<std::size_t>(b)], b + 1, pictures);
         }
-        stage = -1;
-        contents.audio->serialize(ar);
     } catch (const ArchiveError& e) {
         if (e.kind() == ArchiveError::Kind::BadData)
             damaged(QString::fromStdString(e.what()));
         if (stage > 0)
             damaged(QStringLiteral("ends inside board %1").arg(stage));
-        if (stage < 0)
-            damaged(QStringLiteral("ends inside the sound"));
         damaged(QStringLiteral("ends inside its header"));
     }
+    contents.soundAt = ar.position();
+    try {
+        readSound(ar, *contents.audio, sound);
+    } catch (const ArchiveError& e) {
+        soundDamaged(e);
+    }
     decodePictures(pictures);
+}
+
+void readLectureSound(Archive& ar, AudioManager& audio)
+{
+    try {
+        readSound(ar, audio, SoundReading::Samples);
+    } catch (const ArchiveError& e) {
+        soundDamaged(e);
+    }
 }
 
 }  // namespace mirvane

@@ -31,12 +31,18 @@ struct LectureContents {
     int boardCount = 1;
     std::array<Board, MAX_BOARDS> boards;
     std::unique_ptr<AudioManager> audio;  // a fresh store, filled by readLecture
+    std::int64_t soundAt = -1;            // where the sound block begins in the file
 };
 
 void writeLecture(Archive& ar, int boardCount, const std::array<Board, MAX_BOARDS>& boards,
                   AudioManager& audio);
 // Throws LectureFileError; contents is then partly filled and must be dropped.
-void readLecture(Archive& ar, LectureContents& contents);
+// With SoundReading::LengthsOnly the store keeps every chunk's board but no
+// samples (AudioManager::readCounts); the file must still hold them all.
+void readLecture(Archive& ar, LectureContents& contents, SoundReading sound = SoundReading::Samples);
+// The sound block alone, into a fresh store, from an archive standing at it.
+// Throws LectureFileError with the messages readLecture gives for it.
+void readLectureSound(Archive& ar, AudioManager& audio);
 
 // Why a lecture cannot be saved at path, or empty when the save may go ahead:
 // the folder must exist and take new files, and what is at path already

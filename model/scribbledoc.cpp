@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <new>
+#include <vector>
 #include <utility>
 
 namespace mirvane {
@@ -64,7 +65,7 @@ bool CScribbleDoc::onNewDocument()
     return true;
 }
 
-bool CScribbleDoc::onOpenDocument(const QString& path, QString* error)
+bool CScribbleDoc::onOpenDocument(const QString& path, QString* error, SoundReading sound)
 {
     QFile file;
     if (QString reason; !openForReading(file, path, &reason)) {
@@ -75,7 +76,7 @@ bool CScribbleDoc::onOpenDocument(const QString& path, QString* error)
     try {
         IODeviceSource source(file);
         Archive ar(source);
-        serialize(ar);
+        serialize(ar, sound);
     } catch (const LectureFileError& e) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(e.what()));
@@ -88,6 +89,54 @@ bool CScribbleDoc::onOpenDocument(const QString& path, QString* error)
     initPens();
     title = QFileInfo(path).fileName();
     this->path = path;
+    return true;
+}
+
+namespace {
+
+// Chunks per board, and those of no board in use, as one list.
+std::vector<int> soundLengths(const AudioManager& store)
+{
+    std::vector<int> lengths(MAX_BOARDS + 1, 0);
+    for (int slot = 0; slot < store.getHighestChunk(); ++slot) {
+        const int tag = store.chunkBoardTag(slot);
+        ++lengths[tag >= 0 && tag < MAX_BOARDS ? static_cast<std::size_t>(tag) : MAX_BOARDS];
+    }
+    return lengths;
+}
+
+}  // namespace
+
+bool CScribbleDoc::loadSound(QString* error)
+{
+    if (audio->holdsSamples())
+        return true;
+    const QString name = QFileInfo(path).fileName();
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QFile file;
+    if (QString reason; !openForReading(file, path, &reason))
+        return fail(QStringLiteral("Could not open %1: %2").arg(path, reason));
+    if (soundAt_ < 0 || !file.seek(soundAt_))
+        return fail(QStringLiteral("%1: damaged: ends inside the sound").arg(name));
+    std::unique_ptr<AudioManager> fresh = makeAudio(backend_);
+    try {
+        IODeviceSource source(file);
+        Archive ar(source);
+        readLectureSound(ar, *fresh);
+    } catch (const LectureFileError& e) {
+        return fail(QStringLiteral("%1: %2").arg(name, QString::fromStdString(e.what())));
+    } catch (const std::bad_alloc&) {
+        return fail(QStringLiteral("%1: not enough memory to open it").arg(name));
+    }
+    // The file was rewritten since it was opened: its boards may not be ours.
+    if (soundLengths(*fresh) != soundLengths(*audio))
+        return fail(QStringLiteral("%1 changed while it was being read").arg(name));
+    fresh->selectBoard(audio->getCurrentBoard());
+    std::swap(audio, fresh);
     return true;
 }
 
@@ -154,7 +203,7 @@ void CScribbleDoc::initPens()
     color = 1;
 }
 
-void CScribbleDoc::serialize(Archive& ar)
+void CScribbleDoc::serialize(Archive& ar, SoundReading sound)
 {
     if (ar.isStoring()) {
         writeLecture(ar, boardCount, boards, *audio);
@@ -165,7 +214,7 @@ void CScribbleDoc::serialize(Archive& ar)
     LectureContents contents;
     contents.audio = makeAudio(backend_);
     try {
-        readLecture(ar, contents);
+        readLecture(ar, contents, sound);
     } catch (...) {
         loading = wasLoading;  // a refused file leaves the open lecture usable
         throw;
@@ -174,6 +223,7 @@ void CScribbleDoc::serialize(Archive& ar)
     boardCount = contents.boardCount;
     std::swap(boards, contents.boards);
     std::swap(audio, contents.audio);
+    soundAt_ = contents.soundAt;
     boardPosition.fill(0);
     nextViewBoard = 0;
     insertAt = -1;

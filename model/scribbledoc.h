@@ -39,6 +39,11 @@ constexpr int DOCSTATE_IMPORT = 9;
 
 constexpr int HEARTBEAT_TICK_CODE = 18;
 
+// How much of a lecture file's sound an open takes: all of it, or only how
+// long each board is, for those who draw or describe the boards and never
+// play them (see loadSound).
+enum class SoundReading { Samples, LengthsOnly };
+
 struct SeekClock {
     std::int64_t seconds = 0;
     int milliseconds = 0;
@@ -54,12 +59,16 @@ public:
 
     // Life cycle. A failed open leaves this document to be discarded by the caller.
     bool onNewDocument();
-    bool onOpenDocument(const QString& path, QString* error);
+    bool onOpenDocument(const QString& path, QString* error, SoundReading sound = SoundReading::Samples);
+    // After an open with SoundReading::LengthsOnly: reads the samples from
+    // the same file, once it is clear they are needed. True at once when
+    // they are held already; on failure the lengths stay as they were.
+    bool loadSound(QString* error);
     bool onSaveDocument(const QString& path, QString* error);
     void onCloseDocument();
     void deleteContents();
     void initPens();
-    void serialize(Archive& ar);
+    void serialize(Archive& ar, SoundReading sound = SoundReading::Samples);
 
     // Boards.
     bool deleteBoard(BoardWindow& closing);
@@ -163,6 +172,7 @@ private:
     DocumentHost& host_;
     Heartbeat& heartbeat_;
     WaveBackend* backend_;
+    std::int64_t soundAt_ = -1;  // the open file's sound block, for loadSound
 };
 
 }  // namespace mirvane

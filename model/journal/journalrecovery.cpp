@@ -37,7 +37,9 @@ using namespace journal;
 namespace {
 
 // Checking the frames' checksums is as much work as replaying them: for a
-// large journal a second thread checks ahead while this one replays.
+// large journal a second thread checks ahead while this one replays, and
+// this one checks whatever frame it reaches first, so neither waits for the
+// other and the checking is shared between them.
 class FrameChecker {
 public:
     FrameChecker(const char* data, std::size_t size, std::size_t from) : data_(data)
@@ -49,10 +51,9 @@ public:
             frames_.push_back({at, body});
             at += FRAME_BYTES + body;
         }
+        states_ = std::make_unique<std::atomic<std::uint8_t>[]>(frames_.size());
         if (size - from >= kThreadFrom)
-            thread_ = std::thread([this] { checkAll(); });
-        else
-            checkAll();
+            thread_ = std::thread([this] { checkAhead(); });
     }
     ~FrameChecker()
     {
@@ -61,19 +62,20 @@ public:
             thread_.join();
     }
 
-    // Record i, once it is known to be intact; false past the last intact one.
+    // Record i, once it is known to be intact; false past the last intact
+    // one. Asked for in order, from 0.
     bool record(std::size_t i, Record& out)
     {
         if (i >= frames_.size())
             return false;
-        // Acquire: pairs with the checker's release, after which frame i's
-        // verdict is final. The frames themselves are never written.
-        std::size_t known = checked_.load(std::memory_order_acquire);
-        while (known <= i && !finished_.load(std::memory_order_acquire)) {
-            checked_.wait(known, std::memory_order_acquire);
-            known = checked_.load(std::memory_order_acquire);
+        std::uint8_t state = claim(i) ? check(i) : states_[i].load(std::memory_order_acquire);
+        // Acquire: pairs with the checker's release of its verdict. The
+        // frames themselves are never written.
+        while (state == kClaimed) {
+            states_[i].wait(kClaimed, std::memory_order_acquire);
+            state = states_[i].load(std::memory_order_acquire);
         }
-        if (known <= i)
+        if (state != kIntact)
             return false;
         out = recordOf(data_ + frames_[i].at, frames_[i].body);
         return true;
@@ -82,32 +84,37 @@ public:
 
 private:
     static constexpr std::size_t kThreadFrom = 4u << 20;
+    enum : std::uint8_t { kUnchecked, kClaimed, kIntact, kDamaged };
     struct Frame {
         std::size_t at;
         std::uint32_t body;
     };
 
-    void checkAll()
+    // Whoever claims a frame checks it; the other one waits for the verdict
+    // or passes on.
+    bool claim(std::size_t i)
     {
-        std::size_t i = 0;
-        for (; i < frames_.size() && !stop_.load(std::memory_order_relaxed); ++i) {
-            if (!frameIntact(data_ + frames_[i].at, frames_[i].body))
-                break;
-            // Release in steps, so the reader wakes a few times, not per frame.
-            if (i % 64 == 63) {
-                checked_.store(i + 1, std::memory_order_release);
-                checked_.notify_all();
-            }
-        }
-        checked_.store(i, std::memory_order_release);
-        finished_.store(true, std::memory_order_release);
-        checked_.notify_all();
+        std::uint8_t expected = kUnchecked;
+        return states_[i].compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel);
+    }
+    std::uint8_t check(std::size_t i)
+    {
+        const std::uint8_t verdict = frameIntact(data_ + frames_[i].at, frames_[i].body) ? kIntact : kDamaged;
+        states_[i].store(verdict, std::memory_order_release);
+        states_[i].notify_all();
+        return verdict;
+    }
+
+    void checkAhead()
+    {
+        for (std::size_t i = 0; i < frames_.size() && !stop_.load(std::memory_order_relaxed); ++i)
+            if (claim(i) && check(i) == kDamaged)
+                break;  // nothing after it is replayed
     }
 
     const char* data_;
     std::vector<Frame> frames_;
-    std::atomic<std::size_t> checked_{0};
-    std::atomic<bool> finished_{false};
+    std::unique_ptr<std::atomic<std::uint8_t>[]> states_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

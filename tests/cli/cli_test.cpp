@@ -13,8 +13,14 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
+#include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -561,6 +567,74 @@ TEST(Cli, PlayingABoardWithoutSoundEndsAtOnceWithoutADevice)
     const CliRun play = cli({"play", dir.filePath("empty.lec")}, withoutSoundDevice(dir));
     EXPECT_EQ(play.exitCode, 0) << play.err.toStdString();
     EXPECT_EQ(play.out, "0.0 / 0.0\n");
+}
+
+// The exit code and the peak resident memory, in kB, of one run of the tool
+// whose output goes nowhere.
+std::pair<int, long> peakOfRun(const QStringList& args, QByteArray* err)
+{
+    QTemporaryDir dir;
+    const QByteArray errFile = QFile::encodeName(dir.filePath("err"));
+    std::vector<QByteArray> argv8{QByteArray(MIRVANE_CLI)};
+    for (const QString& a : args)
+        argv8.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& a : argv8)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errFile.constData(), O_WRONLY | O_CREAT, 0600);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, MIRVANE_CLI, &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    EXPECT_EQ(spawned, 0);
+    int status = 0;
+    struct rusage usage {};
+    EXPECT_EQ(::wait4(pid, &status, 0, &usage), pid);
+    QFile e(dir.filePath("err"));
+    if (err && e.open(QIODevice::ReadOnly))
+        *err = e.readAll();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+// 66000 chunks of board 0, some 291 MB of samples as a hole in the file: too
+// long for a Flash movie. Commands that only draw or describe the boards,
+// and an export that refuses the movie, must not hold those samples.
+TEST(Cli, CommandsThatDoNotSoundTheLectureLeaveItsSamplesInTheFile)
+{
+    QTemporaryDir dir;
+    const QString lecture = dir.filePath("long.lec");
+    constexpr qint64 chunks = 66000;
+    {
+        QFile f(lecture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const std::int32_t head[] = {8052000, 256, 1, 0, -static_cast<std::int32_t>(chunks)};
+        f.write(reinterpret_cast<const char*>(head), sizeof head);
+        ASSERT_TRUE(f.resize(static_cast<qint64>(sizeof head) + chunks * (4410 + 2)));
+    }
+    const long soundKb = chunks * 4410 / 1024;
+    struct Row {
+        QStringList args;
+        int exitCode;
+        const char* says;
+    };
+    const Row rows[] = {
+        {{"info", lecture}, 0, ""},
+        {{"images", lecture, dir.filePath("pictures")}, 0, ""},
+        {{"render", lecture, "--board", "0", "--size", "100x75", dir.filePath("board.png")}, 0, ""},
+        {{"export", lecture, dir.filePath("long.swf")}, 2, "too long for a Flash movie: it would have 66001 frames"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.join(QLatin1Char(' ')).toStdString());
+        QByteArray err;
+        const auto [code, peakKb] = peakOfRun(row.args, &err);
+        EXPECT_EQ(code, row.exitCode) << err.toStdString();
+        EXPECT_TRUE(err.contains(row.says)) << err.toStdString();
+        EXPECT_LT(peakKb, soundKb / 2);
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("long.swf")));
 }
 
 }  // namespace

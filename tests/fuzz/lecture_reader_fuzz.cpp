@@ -47,13 +47,14 @@ public:
 
 NullWaveBackend g_backend;
 
-bool read(const std::uint8_t* data, std::size_t size, LectureContents& contents)
+bool read(const std::uint8_t* data, std::size_t size, LectureContents& contents,
+          SoundReading sound = SoundReading::Samples)
 {
     contents.audio = std::make_unique<AudioManager>(LECTURE_CHUNK_CAPACITY, g_backend);
     MemorySource source(data, size);
     Archive ar(source);
     try {
-        readLecture(ar, contents);
+        readLecture(ar, contents, sound);
         return true;
     } catch (const LectureFileError&) {
         return false;
@@ -79,8 +80,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     LectureContents first;
-    if (!read(data, size, first))
+    LectureContents lengths;
+    const bool taken = read(data, size, first);
+    // Reading only the lengths takes exactly the files a whole read takes,
+    // with every chunk on the same board and no samples.
+    check(read(data, size, lengths, SoundReading::LengthsOnly) == taken);
+    if (!taken)
         return 0;
+    check(!lengths.audio->holdsSamples() && lengths.boardCount == first.boardCount);
+    check(lengths.audio->getHighestChunk() == first.audio->getHighestChunk());
+    for (int slot = 0; slot < first.audio->getHighestChunk(); ++slot)
+        check(lengths.audio->chunkBoardTag(slot) == first.audio->chunkBoardTag(slot));
+    for (int b = 0; b < first.boardCount; ++b)
+        check(lengths.boards[static_cast<std::size_t>(b)].count() == first.boards[static_cast<std::size_t>(b)].count());
 
     MemorySink sink;
     {

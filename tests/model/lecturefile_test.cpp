@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
@@ -267,9 +268,9 @@ struct DamagedCase {
     const char* message;
 };
 
-TEST_F(LectureFileTest, DamagedOrForeignFilesAreRefusedWithAMessageNamingTheProblem)
+std::vector<DamagedCase> damagedCases()
 {
-    const DamagedCase cases[] = {
+    return {
         {"empty", QByteArray(), "not a Mirvane lecture"},
         {"wrong magic", LectureBytes().i32(8052001).i32(256).i32(1).i32(0).i32(0).data, "not a Mirvane lecture"},
         {"wrong version", LectureBytes().i32(8052000).i32(257).i32(1).i32(0).i32(0).data,
@@ -287,6 +288,11 @@ TEST_F(LectureFileTest, DamagedOrForeignFilesAreRefusedWithAMessageNamingTheProb
         {"tags missing", LectureBytes().header(1).i32(0).i32(-1).chunk16(1).data, "ends inside the sound"},
         {"board cut short", LectureBytes().header(3).i32(0).i32(1).i32(7).data, "ends inside board 2"},
     };
+}
+
+TEST_F(LectureFileTest, DamagedOrForeignFilesAreRefusedWithAMessageNamingTheProblem)
+{
+    const std::vector<DamagedCase> cases = damagedCases();
     for (const DamagedCase& c : cases) {
         SCOPED_TRACE(c.name);
         DocFixture g;
@@ -294,6 +300,99 @@ TEST_F(LectureFileTest, DamagedOrForeignFilesAreRefusedWithAMessageNamingTheProb
         EXPECT_TRUE(error.startsWith(QStringLiteral("in.lec: "))) << error.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String(c.message))) << error.toStdString();
     }
+}
+
+// Reading only the lengths still reads the whole file: a damaged one gets
+// the same message, a cut-short sound block too, since its tags, which give
+// the lengths, lie after the samples.
+TEST_F(LectureFileTest, ReadingOnlyTheLengthsRefusesDamagedFilesWithTheSameMessages)
+{
+    for (const DamagedCase& c : damagedCases()) {
+        SCOPED_TRACE(c.name);
+        DocFixture g;
+        QString error;
+        EXPECT_FALSE(g.doc.onOpenDocument(writeFile("in.lec", c.bytes), &error, SoundReading::LengthsOnly));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("in.lec: "))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.message))) << error.toStdString();
+    }
+}
+
+// Each file a fuzzer starts from, read whole and read for its lengths:
+// the same boards and the same board for every chunk, and no samples.
+TEST_F(LectureFileTest, ReadingOnlyTheLengthsKeepsEveryChunksBoardAndNoSamples)
+{
+    const QDir seeds(QStringLiteral(MIRVANE_FUZZ_SEEDS));
+    const QStringList files = seeds.entryList({QStringLiteral("*.lec")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        DocFixture whole;
+        DocFixture lengths;
+        QString error;
+        ASSERT_TRUE(whole.doc.onOpenDocument(seeds.filePath(name), &error)) << error.toStdString();
+        ASSERT_TRUE(lengths.doc.onOpenDocument(seeds.filePath(name), &error, SoundReading::LengthsOnly))
+            << error.toStdString();
+        EXPECT_TRUE(whole.doc.audio->holdsSamples());
+        EXPECT_FALSE(lengths.doc.audio->holdsSamples());
+        EXPECT_EQ(lengths.doc.audio->getAllocatedChunks(), 0);
+        ASSERT_EQ(lengths.doc.boardCount, whole.doc.boardCount);
+        for (int b = 0; b < whole.doc.boardCount; ++b) {
+            const Board& x = whole.doc.boards[static_cast<std::size_t>(b)];
+            const Board& y = lengths.doc.boards[static_cast<std::size_t>(b)];
+            ASSERT_EQ(x.count(), y.count());
+            for (int i = 0; i < x.count(); ++i)
+                EXPECT_TRUE(x[i].frame == y[i].frame && x[i].kind == y[i].kind && x[i].phase == y[i].phase &&
+                            x[i].x == y[i].x && x[i].y == y[i].y && x[i].holdsPicture() == y[i].holdsPicture());
+        }
+        AudioManager& a = *whole.doc.audio;
+        AudioManager& l = *lengths.doc.audio;
+        ASSERT_EQ(l.getHighestChunk(), a.getHighestChunk());
+        for (int slot = 0; slot < a.getHighestChunk(); ++slot)
+            EXPECT_EQ(l.chunkBoardTag(slot), a.chunkBoardTag(slot)) << slot;
+        for (int b = 0; b < whole.doc.boardCount; ++b) {
+            a.selectBoard(b);
+            l.selectBoard(b);
+            EXPECT_EQ(l.boardChunkCount(), a.boardChunkCount()) << b;
+            // What is not held sounds as silence, and nothing is recorded into it.
+            EXPECT_EQ(l.getChunk(0), l.silence());
+            std::vector<std::int16_t> chunk(CHUNK_SAMPLES, 5);
+            l.serviceBuffers();
+            l.processChunk(chunk.data(), l.boardChunkCount());
+            EXPECT_EQ(l.boardChunkCount(), a.boardChunkCount());
+        }
+    }
+}
+
+// The samples come later from the same file, as a whole read has them; a
+// file rewritten in between is not taken for the one whose lengths we hold.
+TEST_F(LectureFileTest, TheSamplesOfALectureOpenedForItsLengthsLoadLaterFromTheSameFile)
+{
+    DocFixture f;
+    f.doc.insertBoard(0);
+    addSound(*f.doc.audio, 0, 2, 5);
+    addSound(*f.doc.audio, 1, 3, -7);
+    const QByteArray bytes = saved(f.doc);
+    DocFixture g;
+    QString error;
+    ASSERT_TRUE(g.doc.onOpenDocument(writeFile("in.lec", bytes), &error, SoundReading::LengthsOnly));
+    g.doc.audio->selectBoard(1);
+    ASSERT_TRUE(g.doc.loadSound(&error)) << error.toStdString();
+    EXPECT_TRUE(g.doc.audio->holdsSamples());
+    EXPECT_EQ(g.doc.audio->getCurrentBoard(), 1);
+    EXPECT_EQ(soundOf(*g.doc.audio, 0), (std::vector<std::int16_t>{5, 5}));
+    EXPECT_EQ(soundOf(*g.doc.audio, 1), (std::vector<std::int16_t>{-7, -7, -7}));
+    EXPECT_TRUE(g.doc.loadSound(&error));
+
+    DocFixture h;
+    ASSERT_TRUE(h.doc.onOpenDocument(path("in.lec"), &error, SoundReading::LengthsOnly));
+    addSound(*f.doc.audio, 1, 1, 9);
+    writeFile("in.lec", saved(f.doc));
+    EXPECT_FALSE(h.doc.loadSound(&error));
+    EXPECT_EQ(error, QStringLiteral("in.lec changed while it was being read"));
+    EXPECT_FALSE(h.doc.audio->holdsSamples());
+    writeFile("in.lec", bytes.left(bytes.size() - 2));
+    EXPECT_FALSE(h.doc.loadSound(&error));
+    EXPECT_TRUE(error.contains(QLatin1String("in.lec: damaged: ends inside the sound"))) << error.toStdString();
 }
 
 // A pipe cannot tell how much is left: huge counts must then run into the end
