@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include <sched.h>
 
@@ -172,6 +173,14 @@ int threadCount()
     return static_cast<int>(tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
+// The threads before an export: ThreadSanitizer starts one of its own with
+// the first thread the process starts, so one is started first.
+int threadsBefore()
+{
+    std::thread([] {}).join();
+    return threadCount();
+}
+
 // The test thread on the first `cores` CPUs it may use, and back.
 class PinnedThread {
 public:
@@ -211,7 +220,7 @@ TEST_F(ParallelExport, TheDefaultJobsAreTheCoresTheThreadMayRunOn)
             continue;
         }
         EXPECT_EQ(usableCores(), cores);
-        const int before = threadCount();
+        const int before = threadsBefore();
         int most = before;
         animation::_anim_jobs = 0;
         ASSERT_TRUE(start());
@@ -232,7 +241,7 @@ TEST_F(ParallelExport, TheDefaultJobsAreTheCoresTheThreadMayRunOn)
 // have: a short lecture starts no threads that have nothing to encode.
 TEST(Mp3StreamJobs, NoMoreThreadsThanSegments)
 {
-    const int before = threadCount();
+    const int before = threadsBefore();
     Mp3Stream stream(8);
     std::vector<std::int16_t> tone(CHUNK_SAMPLES);
     std::vector<std::uint8_t> out;
