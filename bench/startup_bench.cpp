@@ -2,8 +2,11 @@
 // board window: with a new lecture, and with a lecture of two hours of sound
 // (MIRVANE_BENCH_LECTURE, as bench/run makes it). On the offscreen platform
 // without sound devices, so only our own work and Qt's is measured.
+// `--first-paint` starts it once instead, for a timing from exec that holds
+// what the dynamic loader does too (bench/run, against plainwindow).
 
 #include "bench/benchsupport.h"
+#include "bench/firstpaint.h"
 
 #include "app/boardwidget.h"
 #include "app/childfrm.h"
@@ -15,7 +18,9 @@
 #include <QMdiArea>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -23,17 +28,17 @@ namespace {
 using namespace mirvane;
 
 // Starts the program and runs its events until the first board window has
-// been painted on the screen.
-std::unique_ptr<CScribbleApp> startUp(const QStringList& arguments, benchmark::State& state)
+// been painted on the screen; *error says why not.
+std::unique_ptr<CScribbleApp> startUp(const QStringList& arguments, const char** error)
 {
     auto app = std::make_unique<CScribbleApp>();
     if (!app->initInstance(QStringList{QStringLiteral("--no-splash")} + arguments)) {
-        state.SkipWithError("start-up failed");
+        *error = "start-up failed";
         return app;
     }
     const QList<QMdiSubWindow*> windows = app->mainFrame()->mdiArea().subWindowList(QMdiArea::CreationOrder);
     if (windows.isEmpty()) {
-        state.SkipWithError("no board window");
+        *error = "no board window";
         return app;
     }
     const BoardWidget& first = static_cast<CChildFrame*>(windows.front())->board();
@@ -45,7 +50,10 @@ std::unique_ptr<CScribbleApp> startUp(const QStringList& arguments, benchmark::S
 void run(benchmark::State& state, const QStringList& arguments)
 {
     for (auto _ : state) {
-        std::unique_ptr<CScribbleApp> app = startUp(arguments, state);
+        const char* error = nullptr;
+        std::unique_ptr<CScribbleApp> app = startUp(arguments, &error);
+        if (error)
+            state.SkipWithError(error);
         state.PauseTiming();
         if (CMainFrame* main = app->mainFrame())
             for (LectureDocument* d : main->documents().documents())
@@ -84,5 +92,18 @@ int main(int argc, char** argv)
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     QApplication qt(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--first-paint") == 0) {
+        const char* error = nullptr;
+        const std::unique_ptr<mirvane::CScribbleApp> app = startUp({}, &error);
+        if (error) {
+            std::fprintf(stderr, "startup_bench: %s\n", error);
+            return 1;
+        }
+        mirvane::bench::reportFirstPaint();
+        if (mirvane::CMainFrame* main = app->mainFrame())
+            for (mirvane::LectureDocument* d : main->documents().documents())
+                d->setModified(false);
+        return 0;
+    }
     return mirvane::bench::runBenchmarks(argc, argv);
 }

@@ -1,7 +1,8 @@
 # The Debian package (scripts/package): both programs, the desktop entry, the
 # icons and the .lec file type, installed under /usr. The libraries the
-# binaries link are found by dpkg-shlibdeps; what they load at run time
-# without linking is named here.
+# binaries and their modules in lib/mirvane link (Poppler, FFmpeg) are found
+# by dpkg-shlibdeps, which reads every ELF file the package holds; what they
+# load at run time without linking is named here.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mirvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -1,10 +1,32 @@
 #include "export/startexport.h"
 
 #include "export/swfexportjob.h"
-#include "export/video/videoexportjob.h"
+#include "export/video/videomodule.h"
 #include "export/web/webexportjob.h"
+#include "model/privatemodule.h"
 
 namespace mirvane {
+
+namespace {
+
+// FFmpeg's libraries come with the module, the first time a video is made.
+std::unique_ptr<ExportJob> startVideoExport(CScribbleDoc& doc, const QString& path, ExportFormat format,
+                                            const ExportOptions& options, QString* error)
+{
+    static StartVideoExportFunction start = nullptr;
+    if (!start) {
+        QString reason;
+        start = reinterpret_cast<StartVideoExportFunction>(
+            privateModuleEntry(QStringLiteral("mirvane_video"), MIRVANE_VIDEO_ENTRY, &reason));
+        if (!start) {
+            *error = QStringLiteral("Could not export the video: its module cannot be loaded (%1)").arg(reason);
+            return nullptr;
+        }
+    }
+    return std::unique_ptr<ExportJob>(start(doc, path, format, options, error));
+}
+
+}  // namespace
 
 std::unique_ptr<ExportJob> startExportJob(CScribbleDoc& doc, const QString& path, ExportFormat format,
                                           const ExportOptions& options, QString* error)

@@ -568,5 +568,38 @@ TEST(VideoFiles, TheCommandLineTakesTheFormatFromTheNameOrFromFormat)
     EXPECT_TRUE(odd.err.contains("even")) << odd.err.toStdString();
 }
 
+// A program whose video module is missing exports every other format and
+// says, for a video, that it cannot make one.
+TEST(VideoFiles, WithoutItsModuleOnlyTheVideoExportFailsAndSaysWhy)
+{
+    Lecture l;
+    l.addNoise(0, 2, 8);
+    const QString lecture = l.save();
+    // The tool alone in a folder of its own: no lib/mirvane beside it.
+    ASSERT_TRUE(QDir(l.dir.path()).mkpath(QStringLiteral("lonely/bin")));
+    const QString lonely = l.dir.filePath(QStringLiteral("lonely/bin/mirvane-cli"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MIRVANE_CLI), lonely));
+    const auto run = [&](const QString& out) {
+        QProcess p;
+        p.start(lonely, {"export", lecture, out, "--size", "64x48"});
+        EXPECT_TRUE(p.waitForFinished(60000)) << out.toStdString();
+        return test::CliRun{p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    };
+    for (const char* name : {"a.mp4", "b.webm"}) {
+        SCOPED_TRACE(name);
+        const test::CliRun r = run(l.dir.filePath(QString::fromLatin1(name)));
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.startsWith("mirvane-cli: Could not export the video: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("mirvane_video")) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(l.dir.filePath(QString::fromLatin1(name))));
+    }
+    for (const char* name : {"c.swf", "d.html"}) {
+        SCOPED_TRACE(name);
+        const test::CliRun r = run(l.dir.filePath(QString::fromLatin1(name)));
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_GT(QFileInfo(l.dir.filePath(QString::fromLatin1(name))).size(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace mirvane

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks a built mirvane .deb: its control fields, that it holds both programs,
 # the desktop entry, the icons and the .lec file type, and that its declared
-# dependencies are what dpkg-shlibdeps finds for the binaries and the PDF
-# module they load, and name the package of every library these link.
+# dependencies are what dpkg-shlibdeps finds for the binaries and the PDF and
+# video modules they load, and name the package of every library these link;
+# and that the programs themselves link no FFmpeg library, which only the
+# video module brings.
 # Usage: tests/package/check_deb.sh PACKAGE.deb VERSION
 set -euo pipefail
 deb=$1
@@ -43,7 +45,7 @@ declared=$(field Depends | names)
 
 mkdir -p "$work/root/debian"
 printf 'Source: mirvane\n\nPackage: mirvane\nArchitecture: any\n' >"$work/root/debian/control"
-binaries="usr/bin/mirvane usr/bin/mirvane-cli usr/lib/mirvane/mirvane_pdf.so"
+binaries="usr/bin/mirvane usr/bin/mirvane-cli usr/lib/mirvane/mirvane_pdf.so usr/lib/mirvane/mirvane_video.so"
 for binary in $binaries; do [ -f "$work/root/$binary" ] || fail "the package holds no $binary"; done
 found=$(cd "$work/root" && dpkg-shlibdeps -O $(printf -- '-e %s ' $binaries) 2>/dev/null |
         sed -n 's/^shlibs:Depends=//p' | names)
@@ -67,5 +69,9 @@ for binary in $binaries; do
     done
     [ $ok -eq 1 ] || fail "$binary links $soname from $(echo $owners), which Depends does not name"
   done
+done
+for program in usr/bin/mirvane usr/bin/mirvane-cli; do
+  ffmpeg=$(readelf -d "$work/root/$program" | sed -n 's/.*(NEEDED).*\[\(lib\(av\|sw\)[a-z]*\.so[.0-9]*\)\]/\1/p')
+  [ -z "$ffmpeg" ] || fail "$program links $(echo $ffmpeg): only the video module may"
 done
 echo "check_deb: $deb holds the programs, desktop entry, icons and file type; Depends names what the binaries link"

@@ -1,0 +1,81 @@
+// FFmpeg's libraries come into the desktop program with the video module,
+// when the first video export starts: a program just started, its board
+// window painted, holds none of them.
+
+#include "tests/app/scriptedprompts.h"
+
+#include "app/boardwidget.h"
+#include "app/childfrm.h"
+#include "app/documentmanager.h"
+#include "app/lecturedocument.h"
+#include "app/mainfrm.h"
+#include "app/scribble.h"
+#include "model/scribbledoc.h"
+#include "view/commandids.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace mirvane;
+
+namespace {
+
+// The shared objects this process has mapped whose file name holds `name`.
+QStringList mapped(const QString& name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no /proc/self/maps)")};
+    QStringList files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QString file = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        if (line.contains('/') && QFileInfo(file).fileName().contains(name) && !files.contains(file))
+            files.append(file);
+    }
+    return files;
+}
+
+}  // namespace
+
+class VideoModuleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ffmpegIsMappedOnlyOnceAVideoExportStarts()
+    {
+        test::ScriptedPrompts prompts;
+        QTemporaryDir dir;
+        auto app = std::make_unique<CScribbleApp>();
+        QVERIFY(app->initInstance({QStringLiteral("--no-splash")}));
+        CMainFrame& main = *app->mainFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QList<QMdiSubWindow*> windows = main.mdiArea().subWindowList(QMdiArea::CreationOrder);
+        QVERIFY(!windows.isEmpty());
+        BoardWidget& board = static_cast<CChildFrame*>(windows.front())->board();
+        QTRY_VERIFY(board.paints() > 0);
+        QCOMPARE(mapped(QStringLiteral("libavcodec")), QStringList());
+        QCOMPARE(mapped(QStringLiteral("libavformat")), QStringList());
+
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        board.setFocus();
+        QTRY_VERIFY(board.hasFocus());
+        prompts.saveAnswer = dir.filePath(QStringLiteral("lecture.webm"));
+        main.onCommand(CMD_EXPORT_VIDEO);
+        const CScribbleDoc& doc = main.documents().active()->doc();
+        QCOMPARE(doc.transportState, DOCSTATE_EXPORT);
+        QVERIFY(!mapped(QStringLiteral("libavcodec")).isEmpty());
+        QVERIFY(!mapped(QStringLiteral("mirvane_video")).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(doc.transportState, DOCSTATE_STOP, 60000);
+        QCOMPARE(prompts.messages, QStringList());
+        QVERIFY(QFileInfo(prompts.saveAnswer).size() > 0);
+    }
+};
+
+QTEST_MAIN(VideoModuleTest)
+#include "videomodule_test.moc"
