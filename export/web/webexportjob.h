@@ -9,7 +9,7 @@
 
 namespace mirvane {
 
-// jobs: threads encoding the sound, 0 for one per core we may use (usablecores.h).
+// jobs: threads encoding the sound, 0 for one per core.
 std::unique_ptr<ExportJob> startWebPageExport(CScribbleDoc& doc, const QString& path, int jobs, QString* error);
 
 }  // namespace mirvane
