@@ -1,15 +1,18 @@
 // Exporting an hour of lecture as a movie and as a web page, next to encoding
 // the same samples with LAME alone and with one LAME per job at once, so
-// bench/run can hold the exports to their budget.
+// bench/run can hold the exports to their budget; and the six-board hour
+// with 1, 2, 4 and 8 jobs and the default, each next to as many LAMEs.
 //
 //   export_bench --rss     exports once and prints the lecture's and the peak resident memory
 //   export_bench [benchmark flags]
+//   MIRVANE_BENCH_SCALING=1 export_bench [benchmark flags]   the runs with N jobs
 
 #include "audio/audiomanager.h"
 #include "audio/nullwavedevice.h"
 #include "export/animation.h"
 #include "export/exportdriver.h"
 #include "export/startexport.h"
+#include "export/usablecores.h"
 #include "model/headlesshost.h"
 #include "model/scribbledoc.h"
 
@@ -229,29 +232,67 @@ void BM_LameAlone(benchmark::State& state)
 }
 BENCHMARK(BM_LameAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The same samples through as many LAMEs at once as the export has jobs, on
-// threads that each take the next part of 51.2 s as they are free: the floor
-// of an export that shares its sound out, on the cores this run is given.
+// The same samples through N LAMEs at once, each on its own thread with its
+// own N-th of them: the floor of an export with N jobs on the cores this run
+// is given.
 void BM_LameAtOnce(benchmark::State& state)
 {
-    constexpr std::size_t PART = 512;
     const std::vector<const std::int16_t*> chunks = hourChunks();
-    const int n = std::max(1, benchJobs());
+    const auto n = static_cast<std::size_t>(state.range(0));
+    if (static_cast<int>(n) > usableCores()) {
+        state.SkipWithError("more LAMEs than cores");
+        return;
+    }
     for (auto _ : state) {
-        std::atomic<std::size_t> next{0};
         std::atomic<std::size_t> total{0};
         std::vector<std::thread> threads;
-        for (int k = 0; k < n; ++k)
-            threads.emplace_back([&] {
-                for (std::size_t from; (from = next.fetch_add(PART)) < chunks.size();)
-                    total += encodeFrames(chunks, from, std::min(chunks.size(), from + PART));
+        for (std::size_t k = 0; k < n; ++k)
+            threads.emplace_back([&, k] {
+                total += encodeFrames(chunks, chunks.size() * k / n, chunks.size() * (k + 1) / n);
             });
         for (std::thread& t : threads)
             t.join();
         benchmark::DoNotOptimize(total.load());
     }
 }
-BENCHMARK(BM_LameAtOnce)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The six-board hour with N jobs, 0 for the default: how the export scales
+// with the cores it is given.
+void BM_SixBoardsWithJobs(benchmark::State& state)
+{
+    const int jobs = static_cast<int>(state.range(0));
+    if (jobs > usableCores()) {
+        state.SkipWithError("more jobs than cores");
+        return;
+    }
+    CScribbleDoc& doc = sixBoards();
+    QTemporaryDir dir;
+    animation::_anim_jobs = jobs;
+    for (auto _ : state)
+        exportOnce(doc, dir.filePath(QStringLiteral("hour.swf")));
+}
+
+// The scaling run (MIRVANE_BENCH_SCALING set) takes 1, 2, 4 and 8 jobs and the
+// default; any other run only the LAMEs of its jobs, for the web page's floor.
+void registerScaling()
+{
+    const bool scaling = std::getenv("MIRVANE_BENCH_SCALING") != nullptr;
+    auto* lame = benchmark::RegisterBenchmark("BM_LameAtOnce", BM_LameAtOnce);
+    lame->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+    if (!scaling) {
+        lame->Arg(std::max(1, benchJobs()));
+        return;
+    }
+    std::vector<int> counts{1, 2, 4, 8};
+    if (std::find(counts.begin(), counts.end(), usableCores()) == counts.end())
+        counts.push_back(usableCores());
+    for (const int n : counts)
+        lame->Arg(n);
+    auto* exports = benchmark::RegisterBenchmark("BM_SixBoardsWithJobs", BM_SixBoardsWithJobs);
+    exports->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+    for (const int n : {0, 1, 2, 4, 8})
+        exports->Arg(n);
+}
 
 }  // namespace
 
@@ -267,5 +308,6 @@ int main(int argc, char** argv)
         std::printf("%ld %ld\n", lectureKb, bench::peakResidentKb());
         return 0;
     }
+    registerScaling();
     return bench::runBenchmarks(argc, argv);
 }

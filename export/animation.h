@@ -61,7 +61,8 @@ extern std::uint16_t _anim_pointer_id;
 extern std::uint16_t _anim_progress_id;
 extern lame_global_struct* _lame_globalflags;  // the encoder of a one-job export
 // Threads the sound of the next movie is encoded on: 1 encodes it on the
-// calling thread with one encoder; 0, the default, takes one per core.
+// calling thread with one encoder; 0, the default, takes one per core we
+// may use (usablecores.h).
 extern int _anim_jobs;
 
 // lengths: each board's segment as the controller counts it.

@@ -14,26 +14,23 @@ namespace {
 // for the interface thread to run a board or two ahead of them, so that they
 // all work on a lecture of many boards.
 constexpr std::size_t MAX_BACKLOG = 22050 * 900;
-// What a worker takes at a time: a second of sound.
-constexpr std::size_t BATCH = 22050;
+// What the owner hands over at a time: five seconds of sound. Handed over a
+// frame at a time, every frame woke a worker and, once the backlog was full,
+// the owner too; past four workers they spent more time waking each other
+// than encoding.
+constexpr std::size_t PIECE = 22050 * 5;
 
 }  // namespace
 
-EncoderPool::EncoderPool(int workers)
-{
-    // As many as the system lets us start; a process short of address space may get none.
-    try {
-        for (int i = 0; i < workers; ++i)
-            workers_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-    }
-}
+EncoderPool::EncoderPool(int maxWorkers) : maxWorkers_(maxWorkers) {}
 
 EncoderPool::~EncoderPool()
 {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        for (const auto& s : segments_)
+            s->handed.notify_all();
     }
     work_.notify_all();
     for (std::thread& t : workers_)
@@ -47,61 +44,90 @@ int EncoderPool::latency()
 
 void EncoderPool::open(long long dropSamples)
 {
-    {
-        std::lock_guard lock(mutex_);
-        segments_.push_back(std::make_unique<Segment>());
-        segments_.back()->drop = dropSamples;
-    }
-    work_.notify_all();
+    auto s = std::make_unique<Segment>();
+    s->drop = dropSamples;
+    std::lock_guard lock(mutex_);
+    segments_.push_back(std::move(s));
+    ++unstarted_;
+    startWorkerIfNeeded();
 }
 
-EncoderPool::Segment* EncoderPool::oldestOpen()
+// With the lock held. A thread only for a segment that no idle worker will
+// take, so that there are never more threads than segments.
+void EncoderPool::startWorkerIfNeeded()
 {
-    for (const auto& s : segments_)
-        if (!s->closed)
-            return s.get();
-    return nullptr;
+    if (unstarted_ <= idle_ || workers() >= maxWorkers_) {
+        work_.notify_one();
+        return;
+    }
+    // A process short of address space may get none; the workers there are
+    // take the segment in turn.
+    try {
+        workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+        work_.notify_one();
+    }
 }
 
 void EncoderPool::feed(const std::int16_t* samples, std::size_t count)
 {
-    {
-        std::unique_lock lock(mutex_);
-        progress_.wait(lock, [&] { return backlog_ <= MAX_BACKLOG; });
-        EXPORT_CHECK(oldestOpen() != nullptr);
-        for (const auto& s : segments_)
-            if (!s->closed) {
-                s->input.emplace_back(samples, samples + count);
-                backlog_ += count;
-            }
+    bool any = false;
+    for (const auto& s : segments_) {
+        if (s->closed)
+            continue;
+        any = true;
+        s->gathering.insert(s->gathering.end(), samples, samples + count);
+        if (s->gathering.size() >= PIECE)
+            handOver(*s, false);
     }
-    work_.notify_all();
+    EXPORT_CHECK(any);
 }
 
 void EncoderPool::close(long long keepSamples)
 {
-    {
-        std::lock_guard lock(mutex_);
-        Segment* s = oldestOpen();
-        EXPORT_CHECK(s != nullptr);
-        s->keep = keepSamples;
-        s->closed = true;
+    for (const auto& s : segments_)
+        if (!s->closed) {
+            s->keep = keepSamples;
+            handOver(*s, true);
+            return;
+        }
+    EXPORT_CHECK(!"a segment is open");
+}
+
+void EncoderPool::handOver(Segment& s, bool closing)
+{
+    const std::size_t n = s.gathering.size();
+    std::unique_lock lock(mutex_);
+    progress_.wait(lock, [&] { return backlog_ <= MAX_BACKLOG; });
+    if (n > 0) {
+        s.input.push_back(std::move(s.gathering));
+        backlog_ += n;
     }
-    work_.notify_all();
+    s.closed = closing;
+    s.handed.notify_one();
+    lock.unlock();
+    s.gathering = {};
+    if (!closing)
+        s.gathering.reserve(PIECE + 22050);
 }
 
 bool EncoderPool::takeFinished(std::vector<std::uint8_t>* stream, bool wait)
 {
-    std::unique_lock lock(mutex_);
     if (segments_.empty())
         return false;
-    if (wait)
-        progress_.wait(lock, [&] { return segments_.front()->done; });
-    if (!segments_.front()->done)
-        return false;
-    std::unique_ptr<Segment> s = std::move(segments_.front());
-    segments_.pop_front();
-    lock.unlock();
+    Segment& front = *segments_.front();
+    if (!front.done.load(std::memory_order_acquire)) {
+        if (!wait)
+            return false;
+        std::unique_lock lock(mutex_);
+        progress_.wait(lock, [&] { return front.done.load(std::memory_order_acquire); });
+    }
+    std::unique_ptr<Segment> s;
+    {
+        std::lock_guard lock(mutex_);
+        s = std::move(segments_.front());
+        segments_.pop_front();
+    }
     // Nothing kept: the stream may not even reach past what it drops.
     if (s->keep == 0) {
         stream->clear();
@@ -120,6 +146,7 @@ void EncoderPool::work()
     std::unique_lock lock(mutex_);
     for (;;) {
         Segment* next = nullptr;
+        ++idle_;
         work_.wait(lock, [&] {
             for (const auto& s : segments_)
                 if (!s->started) {
@@ -128,9 +155,11 @@ void EncoderPool::work()
                 }
             return stopping_;
         });
-        if (!next)
+        --idle_;
+        if (stopping_)
             return;
         next->started = true;
+        --unstarted_;
         encode(*next, lock);
         if (stopping_)
             return;
@@ -143,32 +172,32 @@ void EncoderPool::encode(Segment& s, std::unique_lock<std::mutex>& lock)
     lock.unlock();
     Mp3Encoder encoder;
     std::vector<std::uint8_t> output;
-    std::vector<std::int16_t> input;
+    std::deque<std::vector<std::int16_t>> pieces;
     lock.lock();
     for (;;) {
-        work_.wait(lock, [&] { return stopping_ || s.closed || !s.input.empty(); });
+        s.handed.wait(lock, [&] { return stopping_ || s.closed || !s.input.empty(); });
         if (stopping_)
             return;
         if (s.input.empty())
             break;  // closed and all of it encoded
-        while (!s.input.empty() && input.size() < BATCH) {
-            input.insert(input.end(), s.input.front().begin(), s.input.front().end());
-            s.input.pop_front();
-        }
+        pieces.swap(s.input);
         lock.unlock();
-        encoder.encode(input.data(), static_cast<int>(input.size()), output);
-        const std::size_t n = input.size();
-        input.clear();
+        std::size_t n = 0;
+        for (const std::vector<std::int16_t>& piece : pieces) {
+            encoder.encode(piece.data(), static_cast<int>(piece.size()), output);
+            n += piece.size();
+        }
+        pieces.clear();
         lock.lock();
         backlog_ -= n;
-        progress_.notify_all();
+        progress_.notify_one();
     }
     lock.unlock();
     encoder.flush(output);
-    lock.lock();
     s.output = std::move(output);
-    s.done = true;
-    progress_.notify_all();
+    lock.lock();
+    s.done.store(true, std::memory_order_release);
+    progress_.notify_one();
 }
 
 }  // namespace mirvane

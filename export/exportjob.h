@@ -36,7 +36,7 @@ std::optional<ExportFormat> exportFormatForOption(const QString& option);
 
 struct ExportOptions {
     QSize videoSize{1280, 960};
-    int jobs = 0;  // worker threads; 0: one per core
+    int jobs = 0;  // worker threads; 0: one per core we may use (usablecores.h)
 };
 
 struct ExportProgress {

@@ -16,9 +16,8 @@
 
 #include "export/encoderpool.h"
 #include "export/mp3encoder.h"
+#include "export/usablecores.h"
 
-#include <algorithm>
-#include <thread>
 
 namespace mirvane {
 
@@ -46,14 +45,14 @@ constexpr long long POST_ROLL_SAMPLES = 2 * MP3_FRAME_SAMPLES;
 Mp3Stream::Mp3Stream(int jobs)
 {
     if (jobs <= 0)
-        jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+        jobs = usableCores();
     if (jobs > 1) {
         pool_ = std::make_unique<EncoderPool>(jobs);
+        pool_->open();
         if (pool_->workers() == 0)
             pool_.reset();  // no thread to be had: all of it here, as with one job
     }
     if (pool_) {
-        pool_->open();
         latency_ = EncoderPool::latency();
     } else {
         encoder_ = std::make_unique<Mp3Encoder>();

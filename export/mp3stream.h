@@ -22,8 +22,9 @@ class Mp3Encoder;
 
 class Mp3Stream {
 public:
-    // jobs: encoders at once; 0 takes one per core. With 1, or when no thread
-    // is to be had, the calling thread encodes with one encoder.
+    // jobs: encoders at once, and never more than there are segments; 0 takes
+    // one per core this thread may run on (usablecores.h). With 1, or when no
+    // thread is to be had, the calling thread encodes with one encoder.
     explicit Mp3Stream(int jobs);
     ~Mp3Stream();  // stops the workers; what they had is dropped
     Mp3Stream(const Mp3Stream&) = delete;

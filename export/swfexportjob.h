@@ -7,7 +7,7 @@
 
 namespace mirvane {
 
-// jobs: threads encoding the sound, 0 for one per core.
+// jobs: threads encoding the sound, 0 for one per core we may use (usablecores.h).
 std::unique_ptr<ExportJob> startSwfExport(CScribbleDoc& doc, const QString& path, int jobs, QString* error);
 
 }  // namespace mirvane

@@ -3,6 +3,7 @@
 #include "audio/audiomanager.h"
 #include "export/movietimeline.h"
 #include "export/timelinecursor.h"
+#include "export/usablecores.h"
 #include "export/video/pointerarrow.h"
 #include "export/video/videocodecs.h"
 #include "export/video/videofile.h"
@@ -195,7 +196,7 @@ std::unique_ptr<ExportJob> startVideoExport(CScribbleDoc& doc, const QString& pa
         const std::vector<VideoChapter> chapters = boardChapters(timeline);
         // Past a few threads the encoders gain no speed on drawings over white,
         // while each thread holds pictures of its own.
-        const int threads = options.jobs > 0 ? options.jobs : std::clamp(QThread::idealThreadCount(), 1, MAX_AUTO_THREADS);
+        const int threads = options.jobs > 0 ? options.jobs : std::min(usableCores(), MAX_AUTO_THREADS);
         std::unique_ptr<VideoFile> file = VideoFile::create(path, codecs, size, threads, chapters, error);
         if (!file)
             return nullptr;

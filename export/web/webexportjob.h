@@ -9,7 +9,7 @@
 
 namespace mirvane {
 
-// jobs: threads encoding the sound, 0 for one per core.
+// jobs: threads encoding the sound, 0 for one per core we may use (usablecores.h).
 std::unique_ptr<ExportJob> startWebPageExport(CScribbleDoc& doc, const QString& path, int jobs, QString* error);
 
 }  // namespace mirvane

@@ -6,8 +6,11 @@
 #include "tests/export/exportfixture.h"
 
 #include "export/exportjob.h"
+#include "export/mp3stream.h"
 #include "export/startexport.h"
+#include "export/usablecores.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -17,6 +20,9 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
+
+#include <sched.h>
 
 using namespace mirvane;
 using namespace mirvane::test;
@@ -157,6 +163,99 @@ TEST_F(ParallelExport, AnyNumberOfJobsAboveOneGivesTheSameMovieAndOneJobTheSeria
     const auto one = exportWith(1, dir.filePath("one.swf"));
     EXPECT_FALSE(one == two);
     EXPECT_TRUE(one == exportWith(1, dir.filePath("again.swf")));
+}
+
+// Threads of this process now: whatever the test runner or a sanitizer runs
+// besides is there before and after alike.
+int threadCount()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    return static_cast<int>(tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// The threads before an export: ThreadSanitizer starts one of its own with
+// the first thread the process starts, so one is started first.
+int threadsBefore()
+{
+    std::thread([] {}).join();
+    return threadCount();
+}
+
+// The test thread on the first `cores` CPUs it may use, and back.
+class PinnedThread {
+public:
+    explicit PinnedThread(int cores)
+    {
+        sched_getaffinity(0, sizeof(saved_), &saved_);
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int cpu = 0, n = 0; cpu < CPU_SETSIZE && n < cores; ++cpu)
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &set);
+                ++n;
+            }
+        pinned_ = CPU_COUNT(&set) == cores && sched_setaffinity(0, sizeof(set), &set) == 0;
+    }
+    ~PinnedThread() { sched_setaffinity(0, sizeof(saved_), &saved_); }
+    bool pinned() const { return pinned_; }
+
+private:
+    cpu_set_t saved_;
+    bool pinned_ = false;
+};
+
+// The default number of jobs is the CPUs the exporting thread may run on,
+// not the machine's: on one, the movie is the one-job movie; on two, the
+// movie of any number of jobs above one, from at most two encoder threads.
+TEST_F(ParallelExport, TheDefaultJobsAreTheCoresTheThreadMayRunOn)
+{
+    makeLecture();
+    const auto serial = exportWith(1, dir.filePath("serial.swf"));
+    const auto parallel = exportWith(2, dir.filePath("parallel.swf"));
+    for (const int cores : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << cores << " cores");
+        const PinnedThread pin(cores);
+        if (!pin.pinned()) {
+            std::printf("skipped on %d cores: this process may not run on so many\n", cores);
+            continue;
+        }
+        EXPECT_EQ(usableCores(), cores);
+        const int before = threadsBefore();
+        int most = before;
+        animation::_anim_jobs = 0;
+        ASSERT_TRUE(start());
+        for (int guard = 0; animation::_anim_active && guard < 1000000; ++guard) {
+            exportStep(doc);
+            most = std::max(most, threadCount());
+        }
+        EXPECT_TRUE(takeExportError().isEmpty());
+        EXPECT_LE(most - before, cores == 1 ? 0 : cores);
+        QFile in(path());
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        EXPECT_TRUE(std::vector<std::uint8_t>(bytes.begin(), bytes.end()) == (cores == 1 ? serial : parallel));
+    }
+}
+
+// A stream of one segment is encoded on one thread, however many jobs it may
+// have: a short lecture starts no threads that have nothing to encode.
+TEST(Mp3StreamJobs, NoMoreThreadsThanSegments)
+{
+    const int before = threadsBefore();
+    Mp3Stream stream(8);
+    std::vector<std::int16_t> tone(CHUNK_SAMPLES);
+    std::vector<std::uint8_t> out;
+    int most = before;
+    for (int f = 0; f < 30; ++f) {
+        for (int i = 0; i < CHUNK_SAMPLES; ++i)
+            tone[std::size_t(i)] =
+                static_cast<std::int16_t>(5000 * std::sin(2 * M_PI * 440 * (f * CHUNK_SAMPLES + i) / 22050));
+        stream.encode(tone.data(), CHUNK_SAMPLES, out);
+        most = std::max(most, threadCount());
+    }
+    stream.finish(out);
+    EXPECT_EQ(most - before, 1);
+    EXPECT_FALSE(out.empty());
 }
 
 // Escape in the middle of a board: the workers stop and are waited for, no
