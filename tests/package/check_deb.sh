@@ -18,7 +18,9 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = mirvane ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', the project's is $version"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
-dpkg-deb --info "$deb" | grep -q '^ Description: ' || fail "no description"
+# Read whole before grep: with pipefail, grep -q leaving early would fail the writer.
+info=$(dpkg-deb --info "$deb")
+grep -q '^ Description: ' <<<"$info" || fail "no description"
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
 for path in ./usr/bin/mirvane ./usr/bin/mirvane-cli ./usr/share/applications/mirvane.desktop \
@@ -28,7 +30,7 @@ for path in ./usr/bin/mirvane ./usr/bin/mirvane-cli ./usr/share/applications/mir
   grep -qxF "$path" <<<"$contents" || fail "the package does not hold $path"
 done
 # Nothing outside /usr: a package never writes into /etc, /home or the build's own folders.
-if grep -v '^\./usr/' <<<"$contents" | grep -qvx '\./'; then
+if grep -v '^\./usr/' <<<"$contents" | grep -vx '\./' >/dev/null; then
   fail "files outside /usr: $(grep -v '^\./usr/' <<<"$contents" | grep -vx '\./' | tr '\n' ' ')"
 fi
 
