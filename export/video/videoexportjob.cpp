@@ -11,8 +11,6 @@
 #include "render/boardpainter.h"
 #include "render/imagecanvas.h"
 
-#include <QThread>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
