@@ -538,6 +538,10 @@ else (function () {
     return s >= 3600 ? clockText(t) : `${Math.floor(s / 60)}:${pad(s % 60)}`;
   }
 
+  // The layout that puts the controls under the board has room for less.
+  const narrow = window.matchMedia('(max-width: 700px)');
+  narrow.addEventListener('change', () => render());
+
   let listed = -1;
   const boardButtons = [];
   const boardList = $('boardlist');
@@ -572,7 +576,8 @@ else (function () {
     head.style.left = share;
     bar.setAttribute('aria-valuenow', t.toFixed(3));
     bar.setAttribute('aria-valuetext', clockText(t));
-    timeText.textContent = `${clockText(t)} / ${clockText(LENGTH)}`;
+    const clock = narrow.matches ? shortClock : clockText;
+    timeText.textContent = `${clock(t)} / ${clock(LENGTH)}`;
     const playing = !audio.paused || playWhenLoaded;
     playButton.textContent = playing ? 'Pause' : 'Play';
     playButton.setAttribute('aria-label', playButton.textContent);
@@ -701,17 +706,24 @@ else (function () {
 
   // Sound: mute, and the volume in tenths from the keys.
   const muteButton = $('mute'), volume = $('volume');
-  function setVolume(v) {
-    audio.volume = Math.round(Math.min(1, Math.max(0, v)) * 100) / 100;
-    if (audio.volume > 0) audio.muted = false;
-  }
-  muteButton.addEventListener('click', () => { audio.muted = !audio.muted; });
-  volume.addEventListener('input', () => setVolume(Number(volume.value)));
-  audio.addEventListener('volumechange', () => {
+  // Shown at once, not on the sound's later news of the change.
+  function showSound() {
     muteButton.setAttribute('aria-pressed', String(audio.muted));
     volume.value = String(audio.volume);
     volume.setAttribute('aria-valuetext', `${Math.round(audio.volume * 100)}%`);
-  });
+  }
+  function setVolume(v) {
+    audio.volume = Math.round(Math.min(1, Math.max(0, v)) * 100) / 100;
+    if (audio.volume > 0) audio.muted = false;
+    showSound();
+  }
+  function toggleMute() {
+    audio.muted = !audio.muted;
+    showSound();
+  }
+  muteButton.addEventListener('click', toggleMute);
+  volume.addEventListener('input', () => setVolume(Number(volume.value)));
+  audio.addEventListener('volumechange', showSound);
 
   // Full screen: the whole page, controls and all.
   const fullscreenButton = $('fullscreen');
@@ -749,7 +761,7 @@ else (function () {
       case '<': stepRate(-1); break;
       case '>': stepRate(1); break;
       case 'f': case 'F': toggleFullscreen(); break;
-      case 'm': case 'M': audio.muted = !audio.muted; break;
+      case 'm': case 'M': toggleMute(); break;
       default: return;
     }
     e.preventDefault();
