@@ -622,6 +622,7 @@ else (function () {
       const at = document.createElement('span');
       at.textContent = clockText(boardStartTime(b));
       button.append(name, at);
+      button.setAttribute('aria-label', `Board ${b + 1}, at ${clockText(boardStartTime(b))}`);
       button.addEventListener('click', () => seek(boardStartTime(b)));
       item.append(button);
       list.append(item);
@@ -632,6 +633,8 @@ else (function () {
       marker.className = 'marker';
       marker.title = `Board ${b + 1}`;
       marker.setAttribute('aria-label', `Board ${b + 1}`);
+      // The list holds the same boards for the keyboard, without a Tab stop per marker.
+      marker.tabIndex = -1;
       marker.style.left = `${((100 * boardStartTime(b)) / LENGTH).toFixed(3)}%`;
       marker.addEventListener('pointerdown', (e) => e.stopPropagation());
       marker.addEventListener('click', () => seek(boardStartTime(b)));

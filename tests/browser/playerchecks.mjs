@@ -51,6 +51,14 @@ export async function control(page, name) {
   return found;
 }
 
+// Fails on any control that shows without a name of its own.
+export async function expectNamed(page, what) {
+  const unnamed = await page.evaluate(() => [...document.querySelectorAll('button, input, [role="slider"]')]
+    .filter((e) => e.getClientRects().length > 0 && !(e.getAttribute('aria-label') || '').trim())
+    .map((e) => e.outerHTML.slice(0, 80)));
+  check(unnamed.length === 0, `${what}: controls without a name: ${unnamed.join(' ')}`);
+}
+
 async function press(page, name) {
   const at = await control(page, name);
   await page.mouse.click(at.x, at.y);
@@ -75,6 +83,7 @@ async function expectTime(page, t, what) {
 
 // names: the controls this page shows, all of which Tab must reach.
 export async function checkControls(page, { names, reload }) {
+  await expectNamed(page, 'the controls');
   // Every control by Tab, from the top of the page.
   await page.evaluate(() => document.activeElement && document.activeElement.blur());
   const reached = new Set();

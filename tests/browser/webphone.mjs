@@ -4,7 +4,7 @@
 // list keeping the current board in view.
 
 import { launch, run } from './harness.mjs';
-import { control } from './playerchecks.mjs';
+import { control, expectNamed } from './playerchecks.mjs';
 import { check, exportPage, expectQuiet, makeLecture, openPlayer, shown, workDir } from './websupport.mjs';
 
 // boards-100.lec: a hundred boards of 2 s, the frame past each, and 3 s after all but the last.
@@ -73,6 +73,7 @@ run(async () => {
     check(bar.width >= 0.8 * viewport.width, `${what}: the bar is ${bar.width} px of ${viewport.width}`);
     check(board.width >= 0.9 * viewport.width, `${what}: the board is ${board.width} px of ${viewport.width}`);
     expectApart(await boxes(page), what);
+    await expectNamed(page, what);
 
     // The markers each at their own board's start.
     const markers = await page.evaluate(() => [...document.querySelectorAll('#markers .marker')].map((m) => {
@@ -136,6 +137,7 @@ run(async () => {
   {
     const opened = await openPlayer(browser, html);
     const { page } = opened;
+    await expectNamed(page, 'on a desktop');
     await page.keyboard.press('End');
     await expectCurrentInList(opened.page, 99, 'after End');
     await page.keyboard.press('Home');
