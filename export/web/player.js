@@ -744,6 +744,8 @@ else (function () {
     Promise.resolve(request.call(page)).catch(() => say('The browser did not let the page go full screen.'));
   }
   fullscreenButton.addEventListener('click', toggleFullscreen);
+  // A phone that shows only videos full screen gets no button that cannot work.
+  if (document.fullscreenEnabled === false && !document.webkitFullscreenEnabled) fullscreenButton.hidden = true;
   document.addEventListener('fullscreenchange', () => {
     const on = Boolean(document.fullscreenElement);
     fullscreenButton.setAttribute('aria-label', on ? 'Leave fullscreen' : 'Fullscreen');
