@@ -30,11 +30,19 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function until(page, what, fn, arg) {
   for (let k = 0; k < 100; ++k) {
-    if (await page.evaluate(fn, arg)) return;
+    if (await page.evaluate(fn, arg)) return true;
     await sleep(50);
   }
+  if (what === null) return false;
   throw new Error(`gave up waiting: ${what}`);
 }
+
+// Whether the browser let the page go full screen: it either does, or the
+// page says it was refused; a browser that does neither in 5 s counts as refusing.
+const fullscreenGranted = (page) => until(page, null, () => {
+  if (document.fullscreenElement) return true;
+  return document.getElementById('message').textContent !== '';
+}).then(() => page.evaluate(() => Boolean(document.fullscreenElement)));
 
 export const waitReady = (page) => until(page, 'the player to start', () => document.documentElement.dataset.player === 'ready');
 
@@ -141,8 +149,7 @@ export async function checkControls(page, { names, reload }) {
   await press(page, 'Fullscreen');
   s = await state(page);
   check(s.requests === 1, `the fullscreen button asked for full screen ${s.requests} times`);
-  await sleep(300);
-  if ((await state(page)).fullscreen) {
+  if (await fullscreenGranted(page)) {
     await control(page, 'Leave fullscreen');
     await page.keyboard.press('f');
     await until(page, 'full screen to end by F', () => !document.fullscreenElement);
@@ -150,8 +157,7 @@ export async function checkControls(page, { names, reload }) {
   await page.keyboard.press('F');
   s = await state(page);
   check(s.requests === 2, `F asked for full screen ${s.requests - 1} times`);
-  await sleep(300);
-  if (s.fullscreen || (await state(page)).fullscreen) {
+  if (await fullscreenGranted(page)) {
     await page.evaluate(() => document.exitFullscreen());
     await until(page, 'full screen to end', () => !document.fullscreenElement);
   }
