@@ -116,6 +116,29 @@ run(async () => {
     await opened.context.close();
   }
 
+  // Every width from the smallest phone's up, with a finger and with a mouse:
+  // nothing over anything else, nothing wider than the screen, a bar to seek on.
+  for (const touch of [true, false]) {
+    const opened = await openPlayer(browser, html, { viewport: { width: 320, height: 700 }, touch });
+    const { page } = opened;
+    for (const width of [320, 360, 414, 480, 600, 700, 701, 768, 900, 1024, 1199, 1200, 1440]) {
+      const what = `${width} px wide${touch ? ' by touch' : ''}`;
+      await page.setViewportSize({ width, height: 700 });
+      // The page's own resize handling runs before the frame after next.
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      expectApart(await boxes(page), what);
+      const seen = await page.evaluate(() => ({
+        scroll: document.documentElement.scrollWidth,
+        bar: document.getElementById('bar').getBoundingClientRect().width,
+        board: document.getElementById('board').getBoundingClientRect().width,
+      }));
+      check(seen.scroll <= width, `${what}: the page is ${seen.scroll} px wide`);
+      check(seen.bar >= Math.min(0.8 * width, 160), `${what}: the bar is ${seen.bar} px`);
+      check(width > 700 || seen.board >= 0.9 * width, `${what}: the board is ${seen.board} px`);
+    }
+    await opened.context.close();
+  }
+
   // On its side: the board as large as the room above the controls allows.
   {
     const opened = await openPlayer(browser, html, { viewport: ON_ITS_SIDE, touch: true });
