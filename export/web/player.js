@@ -70,7 +70,7 @@ else (function () {
   }
 
   // Each board's Events are read when first wanted: the board on show at
-  // once, the others after the first picture is up.
+  // once, the others as their snapshots are built, after the first picture.
   const boards = [];
   {
     let offset = 0;
@@ -500,8 +500,13 @@ else (function () {
 
   function play() {
     if (!soundLoaded) {
-      playWhenLoaded = true;
-      return;
+      // Read now if it can be, so that the sound starts within the click that asked for it.
+      if (document.readyState === 'loading') {
+        playWhenLoaded = true;
+        render();
+        return;
+      }
+      loadSound();
     }
     if (now() >= LENGTH - 0.5 / FPS) seek(0);
     closeOffer();
@@ -938,6 +943,7 @@ else (function () {
   // and the snapshots of every board.
 
   function loadSound() {
+    if (soundLoaded) return;
     const block = $('mp3');
     const text = block.textContent.trim();
     const bytes = typeof Uint8Array.fromBase64 === 'function' ? Uint8Array.fromBase64(text) : bytesOf(text);
