@@ -69,8 +69,30 @@ else (function () {
     return bytes;
   }
 
-  function readBoards() {
-    const bytes = bytesOf(data.events);
+  // Each board's Events are read when first wanted: the board on show at
+  // once, the others as their snapshots are built, after the first picture.
+  const boards = [];
+  {
+    let offset = 0;
+    for (const info of data.boards) {
+      boards.push({ start: info.start, chunks: info.chunks, count: info.events, offset, bytes: info.bytes, read: false });
+      offset += info.bytes;
+    }
+  }
+
+  // The bytes [from, from + length) of the Events, decoded from only the
+  // base64 that holds them.
+  function eventBytes(from, length) {
+    const first = Math.floor(from / 3) * 4;
+    const last = Math.ceil((from + length) / 3) * 4;
+    const bytes = bytesOf(data.events.slice(first, last));
+    const skip = from - (first / 4) * 3;
+    return bytes.subarray(skip, skip + length);
+  }
+
+  function readBoard(bd) {
+    if (bd.read) return bd;
+    const bytes = eventBytes(bd.offset, bd.bytes);
     let at = 0;
     // Base-128 numbers can pass 32 bits: kept in doubles, exact to 2^53.
     const unsigned = () => {
@@ -86,15 +108,14 @@ else (function () {
       const u = unsigned();
       return u % 2 ? -(u - 1) / 2 - 1 : u / 2;
     };
-    return data.boards.map((info) => {
-      const n = info.events;
-      const bd = {
-        start: info.start, chunks: info.chunks, count: n,
+    {
+      const n = bd.count;
+      Object.assign(bd, {
         x: new Int32Array(n), y: new Int32Array(n), frame: new Int32Array(n), color: new Int32Array(n),
         kind: new Uint8Array(n), phase: new Uint8Array(n),
         width: new Int32Array(n), height: new Int32Array(n), picture: new Int32Array(n).fill(-1),
         pointerAfter: new Int32Array(n).fill(-1),
-      };
+      });
       let frame = 0, colour = 1, x = 0, y = 0;
       let pointer = -1;
       for (let i = 0; i < n; ++i) {
@@ -120,16 +141,31 @@ else (function () {
       bd.partner = partnersOf(bd.kind, bd.phase);
       // Frames never go down, but in a damaged file.
       bd.ordered = bd.frame.every((f, i) => i === 0 || f >= bd.frame[i - 1]);
-      return bd;
-    });
+      bd.read = true;
+    }
+    return bd;
   }
 
-  const boards = readBoards();
-  const pictures = data.pictures.map((url) => {
-    const img = new Image();
-    img.src = url;
-    return img;
-  });
+  const board = (b) => readBoard(boards[b]);
+
+  // Pictures are decoded when first asked for; until all are, no snapshot is
+  // kept, so none holds a picture's stand-in.
+  const pictures = data.pictures.map(() => null);
+  function pictureImage(k) {
+    if (!pictures[k]) {
+      const img = new Image();
+      img.src = data.pictures[k];
+      pictures[k] = { img, decoded: img.decode().catch(() => null) };
+    }
+    return pictures[k];
+  }
+  function picturesOf(b) {
+    const bd = board(b);
+    const found = new Set();
+    for (let i = 0; i < bd.count; ++i) if (bd.picture[i] >= 0 && bd.picture[i] < pictures.length) found.add(bd.picture[i]);
+    return Promise.all([...found].map((k) => pictureImage(k).decoded));
+  }
+  let picturesReady = false;
 
   // --- Drawing, as the renderer maps and draws: 32-bit products, each
   // division truncating toward zero.
@@ -222,7 +258,7 @@ else (function () {
     flush(p);
     const x = mapX(bd.x[i]), y = mapY(bd.y[i]);
     const w = mapX(bd.width[i]), h = mapY(bd.height[i]);
-    const img = bd.picture[i] >= 0 ? pictures[bd.picture[i]] : null;
+    const img = bd.picture[i] >= 0 && bd.picture[i] < pictures.length ? pictureImage(bd.picture[i]).img : null;
     if (img && img.complete && img.naturalWidth > 0) {
       if (w > 0 && h > 0) p.ctx.drawImage(img, x, y, w, h);
       return;
@@ -290,12 +326,12 @@ else (function () {
 
   // Draws Events [from, to) of board b, keeping a snapshot at every multiple of the spacing.
   function drawEvents(p, b, from, to) {
-    const bd = boards[b];
+    const bd = board(b);
     let i = from;
     while (i < to) {
       const stop = Math.min(to, (Math.floor(i / spacing) + 1) * spacing);
       for (; i < stop; ++i) drawEvent(p, bd, i);
-      if (i % spacing === 0) keepSnapshot(p, b, i);
+      if (i % spacing === 0 && picturesReady) keepSnapshot(p, b, i);
     }
     flush(p);
   }
@@ -329,7 +365,7 @@ else (function () {
   function showPointer(b, count) {
     const ctx = pointerCanvas.getContext('2d');
     ctx.clearRect(0, 0, W, H);
-    const bd = boards[b];
+    const bd = board(b);
     const i = count > 0 ? bd.pointerAfter[count - 1] : -1;
     pointerCanvas.dataset.at = '';
     if (i < 0) return;
@@ -361,7 +397,7 @@ else (function () {
     builder.board = 0;
     builder.count = 0;
     stage.dataset.snapshots = 'building';
-    builder.timer = setTimeout(buildSlice, 0);
+    if (picturesReady) builder.timer = setTimeout(buildSlice, 0);
   }
 
   function buildSlice() {
@@ -371,7 +407,7 @@ else (function () {
         stage.dataset.snapshots = 'ready';
         return;
       }
-      const bd = boards[builder.board];
+      const bd = board(builder.board);
       if (builder.count >= bd.count) {
         ++builder.board;
         builder.count = 0;
@@ -450,27 +486,44 @@ else (function () {
     return low;
   }
 
+  let soundLoaded = false, playWhenLoaded = false;
+
   function seek(t) {
     wanted = clamp(t);
-    audio.currentTime = wanted + SOUND_DELAY;
+    if (soundLoaded) audio.currentTime = wanted + SOUND_DELAY;
     render();
+    remember();
+    updateSession();
   }
 
+  const skip = (seconds) => seek(now() + seconds);
+
   function play() {
+    if (!soundLoaded) {
+      // Read now if it can be, so that the sound starts within the click that asked for it.
+      if (document.readyState === 'loading') {
+        playWhenLoaded = true;
+        render();
+        return;
+      }
+      loadSound();
+    }
     if (now() >= LENGTH - 0.5 / FPS) seek(0);
+    closeOffer();
     audio.play().catch((e) => say(`The sound cannot play here (${e.message}).`));
   }
 
   // The picture stops where the sound did, at once: the last one drawn while
   // playing may be a frame behind.
   function pause() {
+    playWhenLoaded = false;
     audio.pause();
-    wanted = clamp(audio.currentTime - SOUND_DELAY);
+    if (soundLoaded) wanted = clamp(audio.currentTime - SOUND_DELAY);
     render();
   }
 
   function toggle() {
-    if (audio.paused) play(); else pause();
+    if (audio.paused && !playWhenLoaded) play(); else pause();
   }
 
   function say(text) {
@@ -484,9 +537,27 @@ else (function () {
     const s = Math.floor(t + 1e-6);
     return `${Math.floor(s / 3600)}:${pad(Math.floor(s / 60) % 60)}:${pad(s % 60)}`;
   }
+  // 12:34, or 1:02:03 past the hour.
+  function shortClock(t) {
+    const s = Math.floor(t + 1e-6);
+    return s >= 3600 ? clockText(t) : `${Math.floor(s / 60)}:${pad(s % 60)}`;
+  }
+
+  // The layout that puts the controls under the board has room for less.
+  const narrow = window.matchMedia('(max-width: 700px)');
+  narrow.addEventListener('change', () => render());
 
   let listed = -1;
   const boardButtons = [];
+  const boardList = $('boardlist');
+
+  // Scrolls the list, and only the list, so that the entry is inside it.
+  function keepInView(entry) {
+    const box = boardList.getBoundingClientRect(), at = entry.getBoundingClientRect();
+    if (box.height <= 0) return;
+    if (at.top < box.top) boardList.scrollTop -= box.top - at.top + 4;
+    else if (at.bottom > box.bottom) boardList.scrollTop += at.bottom - box.bottom + 4;
+  }
 
   function render() {
     // The sound's clock as this picture was drawn from it.
@@ -498,7 +569,7 @@ else (function () {
     }
     const frame = frameAt(t);
     const b = boardAt(frame);
-    const bd = boards[b];
+    const bd = board(b);
     const p = frame - bd.start;
     const local = Math.min(p, bd.chunks);
     showEvents(b, eventsBy(bd, local));
@@ -510,11 +581,15 @@ else (function () {
     head.style.left = share;
     bar.setAttribute('aria-valuenow', t.toFixed(3));
     bar.setAttribute('aria-valuetext', clockText(t));
-    timeText.textContent = `${clockText(t)} / ${clockText(LENGTH)}`;
-    playButton.textContent = audio.paused ? 'Play' : 'Pause';
+    const clock = narrow.matches ? shortClock : clockText;
+    timeText.textContent = `${clock(t)} / ${clock(LENGTH)}`;
+    const playing = !audio.paused || playWhenLoaded;
+    playButton.textContent = playing ? 'Pause' : 'Play';
     playButton.setAttribute('aria-label', playButton.textContent);
     if (listed !== b) {
-      boardButtons.forEach((button, k) => button.setAttribute('aria-current', String(k === b)));
+      if (boardButtons[listed]) boardButtons[listed].removeAttribute('aria-current');
+      boardButtons[b].setAttribute('aria-current', 'true');
+      keepInView(boardButtons[b]);
       listed = b;
     }
   }
@@ -534,6 +609,12 @@ else (function () {
   // --- Controls.
 
   const boardStartTime = (b) => boards[b].start / FPS;
+  const currentBoard = () => boardAt(frameAt(now()));
+  const previousBoard = () => seek(boardStartTime(Math.max(0, currentBoard() - 1)));
+  function nextBoard() {
+    const b = currentBoard();
+    seek(b + 1 < boards.length ? boardStartTime(b + 1) : LENGTH);
+  }
 
   function buildBoardControls() {
     const list = $('boards'), markers = $('markers');
@@ -546,6 +627,7 @@ else (function () {
       const at = document.createElement('span');
       at.textContent = clockText(boardStartTime(b));
       button.append(name, at);
+      button.setAttribute('aria-label', `Board ${b + 1}, at ${clockText(boardStartTime(b))}`);
       button.addEventListener('click', () => seek(boardStartTime(b)));
       item.append(button);
       list.append(item);
@@ -556,6 +638,8 @@ else (function () {
       marker.className = 'marker';
       marker.title = `Board ${b + 1}`;
       marker.setAttribute('aria-label', `Board ${b + 1}`);
+      // The list holds the same boards for the keyboard, without a Tab stop per marker.
+      marker.tabIndex = -1;
       marker.style.left = `${((100 * boardStartTime(b)) / LENGTH).toFixed(3)}%`;
       marker.addEventListener('pointerdown', (e) => e.stopPropagation());
       marker.addEventListener('click', () => seek(boardStartTime(b)));
@@ -563,44 +647,229 @@ else (function () {
     });
   }
 
-  function barTime(e) {
+  // The moment under a pointer on the bar, and where on the bar that is.
+  function barPoint(e) {
     const rect = bar.getBoundingClientRect();
-    return ((e.clientX - rect.left) / rect.width) * LENGTH;
+    const x = Math.min(rect.width, Math.max(0, e.clientX - rect.left));
+    return { x, t: rect.width > 0 ? (x / rect.width) * LENGTH : 0, rect };
+  }
+
+  const tip = $('tip');
+  function showTip(e) {
+    const { x, t, rect } = barPoint(e);
+    tip.textContent = `${shortClock(t)} \u00b7 Board ${boardAt(frameAt(t)) + 1}`;
+    tip.hidden = false;
+    // Kept on the screen at either end of the bar.
+    const half = tip.offsetWidth / 2;
+    const left = Math.min(Math.max(x, half - rect.left + 2), window.innerWidth - rect.left - half - 2);
+    tip.style.left = `${left}px`;
   }
 
   bar.addEventListener('pointerdown', (e) => {
     bar.setPointerCapture(e.pointerId);
-    seek(barTime(e));
+    seek(barPoint(e).t);
+    showTip(e);
   });
   bar.addEventListener('pointermove', (e) => {
-    if (bar.hasPointerCapture(e.pointerId)) seek(barTime(e));
+    if (bar.hasPointerCapture(e.pointerId)) seek(barPoint(e).t);
+    if (e.pointerType === 'mouse' || bar.hasPointerCapture(e.pointerId)) showTip(e);
+  });
+  for (const type of ['pointerup', 'pointercancel']) {
+    bar.addEventListener(type, (e) => {
+      if (e.pointerType !== 'mouse') tip.hidden = true;
+    });
+  }
+  bar.addEventListener('pointerleave', (e) => {
+    if (!bar.hasPointerCapture(e.pointerId)) tip.hidden = true;
   });
 
   playButton.addEventListener('click', toggle);
+  $('back').addEventListener('click', () => skip(-SKIP_SECONDS));
+  $('forward').addEventListener('click', () => skip(SKIP_SECONDS));
 
-  for (const button of document.querySelectorAll('#speeds button')) {
-    button.addEventListener('click', () => {
-      audio.playbackRate = Number(button.dataset.rate);
-      for (const other of document.querySelectorAll('#speeds button'))
-        other.setAttribute('aria-pressed', String(other === button));
-    });
+  // Speeds: every one a button on a wide screen, one button stepping through them on a narrow one.
+  const RATES = [0.75, 1, 1.25, 1.5, 2];
+  const speedButton = $('speed');
+  function setRate(rate) {
+    // The default too: it is what loading the sound sets the rate to.
+    audio.defaultPlaybackRate = rate;
+    audio.playbackRate = rate;
+    for (const button of document.querySelectorAll('#speeds button'))
+      button.setAttribute('aria-pressed', String(Number(button.dataset.rate) === rate));
+    speedButton.textContent = `${rate}x`;
+    speedButton.setAttribute('aria-label', `Speed ${rate}x`);
+    updateSession();
   }
+  function stepRate(by) {
+    const at = RATES.indexOf(audio.playbackRate);
+    const next = at < 0 ? RATES.indexOf(1) : at + by;
+    setRate(RATES[Math.min(RATES.length - 1, Math.max(0, next))]);
+  }
+  for (const button of document.querySelectorAll('#speeds button'))
+    button.addEventListener('click', () => setRate(Number(button.dataset.rate)));
+  speedButton.addEventListener('click', () => {
+    const at = RATES.indexOf(audio.playbackRate);
+    setRate(RATES[(at + 1) % RATES.length]);
+  });
+
+  // Sound: mute, and the volume in tenths from the keys.
+  const muteButton = $('mute'), volume = $('volume');
+  // Shown at once, not on the sound's later news of the change.
+  function showSound() {
+    muteButton.setAttribute('aria-pressed', String(audio.muted));
+    volume.value = String(audio.volume);
+    volume.setAttribute('aria-valuetext', `${Math.round(audio.volume * 100)}%`);
+  }
+  function setVolume(v) {
+    audio.volume = Math.round(Math.min(1, Math.max(0, v)) * 100) / 100;
+    if (audio.volume > 0) audio.muted = false;
+    showSound();
+  }
+  function toggleMute() {
+    audio.muted = !audio.muted;
+    showSound();
+  }
+  muteButton.addEventListener('click', toggleMute);
+  volume.addEventListener('input', () => setVolume(Number(volume.value)));
+  audio.addEventListener('volumechange', showSound);
+
+  // Full screen: the whole page, controls and all.
+  const fullscreenButton = $('fullscreen');
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => null);
+      return;
+    }
+    const page = document.documentElement;
+    const request = page.requestFullscreen || page.webkitRequestFullscreen;
+    if (!request) {
+      say('This browser cannot show the page full screen.');
+      return;
+    }
+    Promise.resolve(request.call(page)).catch(() => say('The browser did not let the page go full screen.'));
+  }
+  fullscreenButton.addEventListener('click', toggleFullscreen);
+  // A phone that shows only videos full screen gets no button that cannot work.
+  if (document.fullscreenEnabled === false && !document.webkitFullscreenEnabled) fullscreenButton.hidden = true;
+  document.addEventListener('fullscreenchange', () => {
+    const on = Boolean(document.fullscreenElement);
+    fullscreenButton.setAttribute('aria-label', on ? 'Leave fullscreen' : 'Fullscreen');
+  });
 
   document.addEventListener('keydown', (e) => {
     if (e.altKey || e.ctrlKey || e.metaKey) return;
-    const b = boardAt(frameAt(now()));
     switch (e.key) {
       case ' ': toggle(); break;
-      case 'ArrowLeft': seek(now() - SKIP_SECONDS); break;
-      case 'ArrowRight': seek(now() + SKIP_SECONDS); break;
+      case 'ArrowLeft': skip(-SKIP_SECONDS); break;
+      case 'ArrowRight': skip(SKIP_SECONDS); break;
+      case 'ArrowUp': setVolume(audio.volume + 0.1); break;
+      case 'ArrowDown': setVolume(audio.volume - 0.1); break;
       case 'Home': seek(0); break;
       case 'End': seek(LENGTH); break;
-      case 'PageUp': seek(boardStartTime(Math.max(0, b - 1))); break;
-      case 'PageDown': seek(b + 1 < boards.length ? boardStartTime(b + 1) : LENGTH); break;
+      case 'PageUp': previousBoard(); break;
+      case 'PageDown': nextBoard(); break;
+      case '<': stepRate(-1); break;
+      case '>': stepRate(1); break;
+      case 'f': case 'F': toggleFullscreen(); break;
+      case 'm': case 'M': toggleMute(); break;
       default: return;
     }
     e.preventDefault();
   });
+
+  // The media keys and the lock screen's controls.
+  const session = navigator.mediaSession;
+  function updateSession() {
+    if (!session) return;
+    session.playbackState = audio.paused && !playWhenLoaded ? 'paused' : 'playing';
+    try {
+      session.setPositionState({ duration: LENGTH, playbackRate: audio.playbackRate, position: now() });
+    } catch {
+      // Not every browser takes a position.
+    }
+  }
+  if (session) {
+    try {
+      session.metadata = new MediaMetadata({ title: data.title || document.title });
+    } catch {
+      // A browser without metadata still takes the actions.
+    }
+    const actions = {
+      play, pause,
+      stop: () => { pause(); seek(0); },
+      seekbackward: (d) => skip(-(d.seekOffset || SKIP_SECONDS)),
+      seekforward: (d) => skip(d.seekOffset || SKIP_SECONDS),
+      seekto: (d) => seek(d.seekTime),
+      previoustrack: previousBoard,
+      nexttrack: nextBoard,
+    };
+    for (const [action, handler] of Object.entries(actions)) {
+      try {
+        session.setActionHandler(action, handler);
+      } catch {
+        // An action this browser does not know.
+      }
+    }
+  }
+
+  // --- The place in the lecture, kept in this browser for the next visit
+  // and offered then, not forced.
+
+  const placeKey = data.key ? `mirvane.place.${data.key}` : null;
+  const offer = $('resume'), offerButton = $('resumeat');
+  let offered = null, lastKept = 0;
+
+  function storage() {
+    try {
+      return window.localStorage;
+    } catch {
+      return null;
+    }
+  }
+
+  function remember(force = false) {
+    if (!placeKey || !storage()) return;
+    const t = now();
+    // The offer stands until the viewer goes elsewhere.
+    if (offered !== null) {
+      if (Math.abs(t - startedAt) < 1e-3) return;
+      closeOffer();
+    }
+    const at = performance.now();
+    if (!force && !audio.paused && at - lastKept < 1000) return;
+    lastKept = at;
+    try {
+      storage().setItem(placeKey, JSON.stringify({ t: Math.round(t * 10) / 10 }));
+    } catch {
+      // A full or refused store keeps no place.
+    }
+  }
+
+  function closeOffer() {
+    offered = null;
+    offer.hidden = true;
+  }
+
+  function offerPlace() {
+    if (!placeKey || !storage()) return;
+    let t = null;
+    try {
+      t = JSON.parse(storage().getItem(placeKey) || 'null')?.t;
+    } catch {
+      t = null;
+    }
+    if (typeof t !== 'number' || !(t >= 2 && t <= LENGTH - 2)) return;
+    offered = t;
+    offerButton.textContent = `Resume at ${shortClock(t)}?`;
+    offerButton.setAttribute('aria-label', offerButton.textContent);
+    offer.hidden = false;
+  }
+  offerButton.addEventListener('click', () => {
+    const t = offered;
+    closeOffer();
+    if (t !== null) seek(t);
+  });
+  $('resumeno').addEventListener('click', closeOffer);
 
   // While paused, a click on something drawn goes to the moment it was drawn.
   function distanceToSegment(px, py, x1, y1, x2, y2) {
@@ -612,7 +881,7 @@ else (function () {
 
   function eventAt(px, py) {
     if (!shown) return -1;
-    const bd = boards[shown.board];
+    const bd = board(shown.board);
     const inside = (x, y, w, h) => px >= x && px < x + w && py >= y && py < y + h;
     const reach = (kind) => (penWidths[isThick(kind) ? 2 : 1] * penScale) / 2 + 3 * penScale;
     for (let i = shown.count - 1; i >= 0; --i) {
@@ -644,13 +913,21 @@ else (function () {
     if (i >= 0) seek((boards[shown.board].start + boards[shown.board].frame[i]) / FPS);
   });
 
-  audio.addEventListener('play', startLoop);
+  audio.addEventListener('play', () => {
+    startLoop();
+    updateSession();
+  });
   audio.addEventListener('pause', () => {
     wanted = clamp(audio.currentTime - SOUND_DELAY);
     render();
+    remember(true);
+    updateSession();
   });
+  audio.addEventListener('timeupdate', () => remember());
   audio.addEventListener('seeked', render);
+  audio.addEventListener('ratechange', updateSession);
   audio.addEventListener('error', () => say('The sound of this lecture cannot be played in this browser.'));
+  window.addEventListener('pagehide', () => remember(true));
 
   function hashTime() {
     const m = /^#t=(\d+(?:\.\d*)?)$/.exec(location.hash);
@@ -661,20 +938,41 @@ else (function () {
     if (t !== null) seek(t);
   });
 
-  // --- Start: the sound from its block, the pictures decoded, then the board.
+  // --- Start: the board of the first moment first, with its pictures; then
+  // the sound from its block once the page has read it, the other pictures,
+  // and the snapshots of every board.
 
   function loadSound() {
+    if (soundLoaded) return;
     const block = $('mp3');
-    const blob = new Blob([bytesOf(block.textContent.trim())], { type: 'audio/mpeg' });
+    const text = block.textContent.trim();
+    const bytes = typeof Uint8Array.fromBase64 === 'function' ? Uint8Array.fromBase64(text) : bytesOf(text);
     block.textContent = '';
-    audio.src = URL.createObjectURL(blob);
+    audio.src = URL.createObjectURL(new Blob([bytes], { type: 'audio/mpeg' }));
+    // Set before the sound has loaded, the position is where it starts.
+    audio.currentTime = wanted + SOUND_DELAY;
+    soundLoaded = true;
   }
 
+  audio.addEventListener('loadedmetadata', () => {
+    if (audio.paused && Math.abs(audio.currentTime - (wanted + SOUND_DELAY)) > 1e-6) audio.currentTime = wanted + SOUND_DELAY;
+  });
+
+  const afterParse = () => new Promise((resolve) => {
+    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', resolve, { once: true });
+    else resolve();
+  });
+  // A turn of the event loop in which the browser may paint.
+  const afterPaint = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
+  let startedAt = 0;
   async function start() {
+    document.documentElement.style.setProperty('--aspect', String(BOARD_H / BOARD_W));
     buildBoardControls();
     bar.setAttribute('aria-valuemax', LENGTH.toFixed(3));
-    loadSound();
-    await Promise.all(pictures.map((img) => img.decode().catch(() => null)));
+    startedAt = clamp(hashTime() ?? 0);
+    wanted = startedAt;
+    await picturesOf(boardAt(frameAt(startedAt)));
     layout();
     new ResizeObserver(() => {
       if (layout()) render();
@@ -682,7 +980,22 @@ else (function () {
     window.addEventListener('resize', () => {
       if (layout()) render();
     });
-    seek(hashTime() ?? 0);
+    // A moment named in the address is what the viewer asked for.
+    if (hashTime() === null) offerPlace();
+    seek(startedAt);
+    await afterPaint();
+    await afterParse();
+    loadSound();
+    if (playWhenLoaded) {
+      playWhenLoaded = false;
+      play();
+    }
+    await Promise.all(data.pictures.map((_, k) => pictureImage(k).decoded));
+    picturesReady = true;
+    // What was drawn with a picture's stand-in is drawn again.
+    shown = null;
+    render();
+    restartBuilder();
     document.documentElement.dataset.player = 'ready';
   }
 

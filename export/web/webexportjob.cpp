@@ -11,7 +11,9 @@
 #include "model/partfile.h"
 #include "model/scribbledoc.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <map>
 #include <new>
@@ -88,6 +90,12 @@ QJsonObject lectureData(const CScribbleDoc& doc, const MovieTimeline& timeline)
         QByteArray::fromRawData(reinterpret_cast<const char*>(packed.data()), static_cast<qsizetype>(packed.size()))
             .toBase64());
     data[QStringLiteral("pictures")] = pictures;
+    // What the page keeps its place in this lecture under: the same lecture
+    // exported again resumes where it was left, another starts afresh.
+    data[QStringLiteral("key")] = QString::fromLatin1(
+        QCryptographicHash::hash(QJsonDocument(data).toJson(QJsonDocument::Compact), QCryptographicHash::Sha256)
+            .toHex()
+            .left(32));
     return data;
 }
 

@@ -27,8 +27,11 @@ export async function launch(extraArgs = []) {
 
 // A page in its own context; messages and blocked hold what it logged and
 // what it tried to fetch from anywhere but the disk.
-export async function openPage(browser, url, { viewport = { width: 1280, height: 960 } } = {}) {
-  const context = await browser.newContext({ viewport });
+// touch: a phone's screen, a finger on it and no mouse; init: a function run
+// in the page before its own scripts.
+export async function openPage(browser, url, { viewport = { width: 1280, height: 960 }, touch = false, init } = {}) {
+  const context = await browser.newContext({ viewport, ...(touch ? { hasTouch: true, isMobile: true } : {}) });
+  if (init) await context.addInitScript(init);
   const messages = [];
   const blocked = [];
   await context.route('**/*', (route) => {

@@ -5,8 +5,10 @@
 //   dense-hour.lec  an hour of handwriting on six boards, with sound
 //   slides.lec      a coloured PDF page imported by `mirvane-cli slides`
 //                   (MIRVANE_CLI names it), ink drawn over it, with sound
+//   boards-100.lec  a hundred boards of 2 s of handwriting each, with sound
+//   two-hours.lec   a hundred boards of 69 s each, two hours with the pauses
 //
-//   mirvane-web-lectures OUTDIR [scenes|dense-hour|slides]   (the first two without a name)
+//   mirvane-web-lectures OUTDIR [scenes|dense-hour|slides|boards-100|two-hours]   (the first two without a name)
 
 #include "audio/audiomanager.h"
 #include "model/headlesshost.h"
@@ -246,6 +248,45 @@ bool writeDenseHour(const QString& path)
     return save(doc, path);
 }
 
+// boards boards of `frames` frames each, handwriting from the first frame on:
+// strokes of 30 points, two points a frame, each board in its own colour.
+bool writeManyBoards(const QString& path, int boards, int frames)
+{
+    HeadlessHost host;
+    CScribbleDoc doc(host, host);
+    doc.onNewDocument();
+    doc.boardCount = boards;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> step(-20, 20);
+    std::uniform_int_distribution<int> place(200, 1300);
+    for (int b = 0; b < boards; ++b) {
+        Board& board = doc.boards[static_cast<std::size_t>(b)];
+        const int color = 1 + b % 9;
+        int x = 0;
+        int y = 0;
+        int left = 0;
+        for (int f = 0; f < frames; ++f) {
+            for (int k = 0; k < 2; ++k) {
+                if (left == 0) {
+                    x = place(random) + 300;
+                    y = place(random);
+                    left = 30;
+                    add(board, f, EVENTKIND_THICKPEN, EVENTPHASE_DOWN, x, y, color);
+                }
+                x = std::clamp(x + step(random), 0, 1999);
+                y = std::clamp(y + step(random), 0, 1499);
+                add(board, f, EVENTKIND_THICKPEN, EVENTPHASE_DRAG, x, y, color);
+                if (--left == 0) {
+                    add(board, f, EVENTKIND_THICKPEN, EVENTPHASE_UP, x, y, color);
+                    endAction(board, f);
+                }
+            }
+        }
+        sound(*doc.audio, b, frames, 0, 220.0 + 5 * (b % 40));
+    }
+    doc.audio->selectBoard(0);
+    return save(doc, path);
+}
 
 // The slide under strokes of several colours and widths, a line and a circle,
 // drawn through the board's 30 frames of sound.
@@ -290,7 +331,7 @@ int main(int argc, char** argv)
     // The deck's text needs fonts, which only a GUI application has.
     QGuiApplication app(argc, argv);
     if (argc < 2 || argc > 3) {
-        std::fputs("usage: mirvane-web-lectures OUTDIR [scenes|dense-hour|slides]\n", stderr);
+        std::fputs("usage: mirvane-web-lectures OUTDIR [scenes|dense-hour|slides|boards-100|two-hours]\n", stderr);
         return 1;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
@@ -300,7 +341,9 @@ int main(int argc, char** argv)
     const bool scenes = which.isEmpty() || which == QLatin1String("scenes");
     const bool dense = which.isEmpty() || which == QLatin1String("dense-hour");
     const bool withSlides = which == QLatin1String("slides");
-    if (!scenes && !dense && !withSlides) {
+    const bool hundred = which == QLatin1String("boards-100");
+    const bool twoHours = which == QLatin1String("two-hours");
+    if (!scenes && !dense && !withSlides && !hundred && !twoHours) {
         std::fprintf(stderr, "mirvane-web-lectures: no lecture called %s\n", argv[2]);
         return 1;
     }
@@ -309,6 +352,11 @@ int main(int argc, char** argv)
     if (dense && !writeDenseHour(dir.filePath(QStringLiteral("dense-hour.lec"))))
         return 2;
     if (withSlides && !writeSlides(dir))
+        return 2;
+    if (hundred && !writeManyBoards(dir.filePath(QStringLiteral("boards-100.lec")), 100, 20))
+        return 2;
+    // 100 boards of 690 frames, the frame past each and 99 pauses of 30: 7207 s.
+    if (twoHours && !writeManyBoards(dir.filePath(QStringLiteral("two-hours.lec")), 100, 690))
         return 2;
     return 0;
 }

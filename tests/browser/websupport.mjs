@@ -43,8 +43,8 @@ export function exportPage(lecture, html) {
 
 // The page opened from the disk, its player started; fails on a request
 // anywhere else.
-export async function openPlayer(browser, html, { hash = '', viewport } = {}) {
-  const opened = await openPage(browser, pathToFileURL(html).href + hash, viewport ? { viewport } : {});
+export async function openPlayer(browser, html, { hash = '', viewport, touch = false, init } = {}) {
+  const opened = await openPage(browser, pathToFileURL(html).href + hash, { ...(viewport ? { viewport } : {}), touch, init });
   await opened.page.waitForFunction(() => document.documentElement.dataset.player === 'ready');
   return opened;
 }
