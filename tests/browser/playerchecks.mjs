@@ -150,6 +150,9 @@ export async function checkControls(page, { names, reload }) {
   s = await state(page);
   check(s.requests === 1, `the fullscreen button asked for full screen ${s.requests} times`);
   if (await fullscreenGranted(page)) {
+    // The element is full screen a moment before the page hears of it.
+    await until(page, 'the button to offer leaving full screen',
+      () => document.getElementById('fullscreen').getAttribute('aria-label') === 'Leave fullscreen');
     await control(page, 'Leave fullscreen');
     await page.keyboard.press('f');
     await until(page, 'full screen to end by F', () => !document.fullscreenElement);
