@@ -83,10 +83,10 @@ QString usageText()
 {
     QString text;
     for (const CommandHelp& c : COMMANDS)
-        text += (text.isEmpty() ? QStringLiteral("usage: ") : QStringLiteral("       ")) + usageLine(c) +
+        text += (text.isEmpty() ? QStringLiteral("Usage: ") : QStringLiteral("   or: ")) + usageLine(c) +
                 QLatin1Char('\n');
-    return text + QStringLiteral("       mirvane-cli COMMAND --help\n"
-                                 "       mirvane-cli --help | --version\n");
+    return text + QStringLiteral("   or: mirvane-cli COMMAND --help\n"
+                                 "   or: mirvane-cli --help | --version\n");
 }
 
 QString helpText()
@@ -106,7 +106,7 @@ QString commandHelpText(const QString& command)
     const CommandHelp* c = find(command);
     if (!c)
         return {};
-    QString text = QStringLiteral("usage: %1\n\n%2\n").arg(usageLine(*c), QLatin1String(c->summary));
+    QString text = QStringLiteral("Usage: %1\n\n%2\n").arg(usageLine(*c), QLatin1String(c->summary));
     if (*c->options)
         text += QStringLiteral("\nOptions:\n") + optionList(c->options);
     return text + QLatin1Char('\n') + EXIT_STATUS;

@@ -4,7 +4,8 @@
 
 namespace mirvane::cli {
 
-// The usage lines of every command, as a mistyped command line is answered.
+// The usage lines of every command, as a mistyped command line is answered;
+// "Usage:" and "or:" as manual page writers read them.
 QString usageText();
 // What --help shows: the usage, what each command does and how it ends.
 QString helpText();

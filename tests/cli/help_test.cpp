@@ -18,23 +18,23 @@ TEST(CliHelp, HelpAndVersionAnswerOnStdoutWhileMistakesStayErrors)
         const char* err;  // what stderr holds; nothing for an answer
     };
     const Case cases[] = {
-        {{"--help"}, 0, "usage: mirvane-cli info [--events] FILE.lec\n", ""},
-        {{"-h"}, 0, "usage: mirvane-cli info [--events] FILE.lec\n", ""},
+        {{"--help"}, 0, "Usage: mirvane-cli info [--events] FILE.lec\n", ""},
+        {{"-h"}, 0, "Usage: mirvane-cli info [--events] FILE.lec\n", ""},
         {{"--version"}, 0, "mirvane-cli " MIRVANE_VERSION "\n", ""},
-        {{"info", "--help"}, 0, "usage: mirvane-cli info [--events] FILE.lec\n\nPrints the boards", ""},
-        {{"convert", "-h"}, 0, "usage: mirvane-cli convert IN.lec OUT.lec\n\n", ""},
+        {{"info", "--help"}, 0, "Usage: mirvane-cli info [--events] FILE.lec\n\nPrints the boards", ""},
+        {{"convert", "-h"}, 0, "Usage: mirvane-cli convert IN.lec OUT.lec\n\n", ""},
         // Asked in the middle of a command line being typed.
-        {{"render", "x.lec", "--board", "--help"}, 0, "usage: mirvane-cli render FILE.lec --board N", ""},
-        {{"export", "--help"}, 0, "usage: mirvane-cli export [--format swf|mp4|webm|html]", ""},
-        {{"images", "--help"}, 0, "usage: mirvane-cli images FILE.lec OUTDIR [--pdf OUT.pdf]\n", ""},
-        {{"slides", "--help"}, 0, "usage: mirvane-cli slides DECK.pdf|PICTURE... OUT.lec", ""},
-        {{"record", "--help"}, 0, "usage: mirvane-cli record OUT.lec --seconds N\n", ""},
-        {{"play", "--help"}, 0, "usage: mirvane-cli play FILE.lec [--board N]\n", ""},
-        {{"recover", "--help"}, 0, "usage: mirvane-cli recover JOURNAL OUT.lec\n", ""},
-        {{"paint", "--help"}, 1, "", "mirvane-cli: unknown command 'paint'\nusage: mirvane-cli info"},
-        {{"--frobnicate"}, 1, "", "mirvane-cli: unknown command '--frobnicate'\nusage: mirvane-cli info"},
-        {{}, 1, "", "mirvane-cli: no command given\nusage: mirvane-cli info"},
-        {{"info", "--frames"}, 1, "", "mirvane-cli: unknown option '--frames'\nusage: mirvane-cli info"},
+        {{"render", "x.lec", "--board", "--help"}, 0, "Usage: mirvane-cli render FILE.lec --board N", ""},
+        {{"export", "--help"}, 0, "Usage: mirvane-cli export [--format swf|mp4|webm|html]", ""},
+        {{"images", "--help"}, 0, "Usage: mirvane-cli images FILE.lec OUTDIR [--pdf OUT.pdf]\n", ""},
+        {{"slides", "--help"}, 0, "Usage: mirvane-cli slides DECK.pdf|PICTURE... OUT.lec", ""},
+        {{"record", "--help"}, 0, "Usage: mirvane-cli record OUT.lec --seconds N\n", ""},
+        {{"play", "--help"}, 0, "Usage: mirvane-cli play FILE.lec [--board N]\n", ""},
+        {{"recover", "--help"}, 0, "Usage: mirvane-cli recover JOURNAL OUT.lec\n", ""},
+        {{"paint", "--help"}, 1, "", "mirvane-cli: unknown command 'paint'\nUsage: mirvane-cli info"},
+        {{"--frobnicate"}, 1, "", "mirvane-cli: unknown command '--frobnicate'\nUsage: mirvane-cli info"},
+        {{}, 1, "", "mirvane-cli: no command given\nUsage: mirvane-cli info"},
+        {{"info", "--frames"}, 1, "", "mirvane-cli: unknown option '--frames'\nUsage: mirvane-cli info"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -56,7 +56,7 @@ TEST(CliHelp, EveryCommandOfTheUsageHasAHelpNamingItsOptions)
     int commands = 0;
     for (const QByteArray& line : usage.split('\n')) {
         const QList<QByteArray> words = line.simplified().split(' ');
-        const QByteArray command = words.value(words.front() == "usage:" ? 2 : 1);
+        const QByteArray command = words.value(2);
         if (command.startsWith("-") || command == "COMMAND")
             continue;
         ++commands;
@@ -64,10 +64,12 @@ TEST(CliHelp, EveryCommandOfTheUsageHasAHelpNamingItsOptions)
         EXPECT_TRUE(overview.out.contains("\n  " + command + " ")) << overview.out.toStdString();
         const CliRun help = cli({QString::fromLatin1(command), "--help"});
         EXPECT_EQ(help.exitCode, 0);
-        for (const QByteArray& word : words)
-            if (word.startsWith("[--") || word.startsWith("--"))
-                EXPECT_TRUE(help.out.contains("\n  " + word.mid(word.indexOf("--")).split(']').front()))
-                    << help.out.toStdString();
+        for (const QByteArray& word : words) {
+            if (!word.startsWith("[--") && !word.startsWith("--"))
+                continue;
+            EXPECT_TRUE(help.out.contains("\n  " + word.mid(word.indexOf("--")).split(']').front()))
+                << help.out.toStdString();
+        }
     }
     EXPECT_GT(commands, 0) << overview.out.toStdString();
 }
