@@ -28,10 +28,11 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, libasound2-plugins")
 
 # Made at build time beside the programs: the manual pages from their --help,
-# the icons as PNG for the desktops that draw no SVG, the changelog as Debian
-# keeps it: changelog.gz, as the package is made here, by the program's own
-# developers, not from a source package of Debian's. Without help2man and rsvg-convert (scripts/setup installs them)
-# the programs still build, and the package misses these.
+# the icons as PNG for the desktops that draw no SVG, and the changelog as
+# changelog.gz, the name of a package made by the program's own developers
+# (a native one), not from a source package of Debian's. Without help2man
+# and rsvg-convert (scripts/setup installs them) the programs still build,
+# and the package lacks these.
 set(package_files ${CMAKE_BINARY_DIR}/package)
 find_program(HELP2MAN help2man)
 find_program(RSVG_CONVERT rsvg-convert)
@@ -48,8 +49,7 @@ if(HELP2MAN)
     # -n: the same bytes for the same program, whenever it is built.
     add_custom_command(OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${package_files}
-      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-              ${HELP2MAN} --no-info --section=1 --name=${name} --output=${package_files}/${program}.1
+      COMMAND ${HELP2MAN} --no-info --section=1 --name=${name} --output=${package_files}/${program}.1
               $<TARGET_FILE:${program}>
       COMMAND ${GZIP} -9nf ${package_files}/${program}.1
       DEPENDS ${program}
