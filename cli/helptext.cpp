@@ -75,7 +75,7 @@ QString optionList(const char* options)
 
 const QString EXIT_STATUS = QStringLiteral(
     "Exit status: 0 when done, 1 for a command line it does not understand, 2 when a file\n"
-    "could not be read or written.\n");
+    "could not be read or written or the sound device failed.\n");
 
 }  // namespace
 
