@@ -9,6 +9,7 @@
 #include "export/boardimages.h"
 #include "model/applicationname.h"
 #include "model/scribbledoc.h"
+#include "model/usermessage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,7 +54,7 @@ void exportFinalBoardImage(BoardWidget& board)
         prompts().error(&board, error, APPLICATION_NAME);
         return;
     }
-    showDone(board, QStringLiteral("Board %1 written to %2").arg(b + 1).arg(QDir::toNativeSeparators(path)));
+    showDone(board, exportedMessage(path));
 }
 
 void exportAllBoardImages(BoardWidget& board)
@@ -87,9 +88,7 @@ void exportAllBoardImages(BoardWidget& board)
         prompts().error(&board, error, APPLICATION_NAME);
         return;
     }
-    showDone(board, QStringLiteral("%1 board images and the handout %2 written to %3")
-                        .arg(doc.boardCount)
-                        .arg(handoutName(lecture), QDir::toNativeSeparators(folder)));
+    showDone(board, boardImagesWrittenMessage(doc.boardCount, handout, folder));
 }
 
 }  // namespace mirvane

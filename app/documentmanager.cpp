@@ -12,6 +12,7 @@
 #include "model/journal/lecturejournal.h"
 #include "model/journal/recoveryfolder.h"
 #include "model/nativepath.h"
+#include "model/usermessage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -177,8 +178,8 @@ LectureDocument* DocumentManager::openRecent(const QString& path)
         recent_.remove(path);
         main_.lectureWindowsChanged();
         prompts().error(&main_,
-                        QStringLiteral("Could not open %1: it no longer exists, so it was taken off the recent files.")
-                            .arg(QFileInfo(path).fileName()),
+                        couldNot(Failed::Open, path,
+                                 QStringLiteral("it no longer exists, so it was taken off the recent files")),
                         APPLICATION_NAME);
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include "model/event.h"
 #include "model/picturebudget.h"
 #include "model/scribbledoc.h"
+#include "model/usermessage.h"
 
 #include <QFileInfo>
 
@@ -29,7 +30,7 @@ QString importErrorText(const QString& path)
         reason = QStringLiteral("the file cannot be read");
     else
         reason = QStringLiteral("it is not a JPEG, BMP, PNG or GIF picture that can be decoded");
-    return QStringLiteral("Could not import %1: %2.").arg(file.fileName(), reason);
+    return couldNot(Failed::Import, path, reason);
 }
 
 void importImage(BoardWidget& board)

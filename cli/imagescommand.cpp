@@ -4,6 +4,7 @@
 #include "model/headlesshost.h"
 #include "model/nativepath.h"
 #include "model/scribbledoc.h"
+#include "model/usermessage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,7 +47,7 @@ int runImages(const QStringList& args)
         return EXIT_BAD_INPUT;
     // As mkdir -p: a folder named for the first time is made.
     if (QString why; !exists(folder) && !makeFolders(folder, &why)) {
-        printError(QStringLiteral("Could not make the folder %1: %2").arg(folder, why));
+        printError(couldNot(Failed::MakeFolder, folder, why));
         return EXIT_BAD_INPUT;
     }
     QStringList written;

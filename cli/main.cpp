@@ -1,9 +1,11 @@
 #include "audio/wavebackend.h"
 #include "cli/commands.h"
+#include "cli/helptext.h"
 #include "model/nativepath.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <new>
@@ -20,22 +22,24 @@ void printError(const QString& message)
 int usageError(const QString& message)
 {
     printError(message);
-    std::fputs("usage: mirvane-cli info [--events] FILE.lec\n"
-               "       mirvane-cli convert IN.lec OUT.lec\n"
-               "       mirvane-cli render FILE.lec --board N [--frame F] [--size WxH] [--no-antialias] OUT.png\n"
-               "       mirvane-cli export [--format swf|mp4|webm|html] [--jobs N] [--size WxH] FILE.lec OUT.swf|.mp4|.webm|.html\n"
-               "       mirvane-cli images FILE.lec OUTDIR [--pdf OUT.pdf]\n"
-               "       mirvane-cli slides DECK.pdf|PICTURE... OUT.lec [--pages 1,3,5-7] [--password-file FILE]\n"
-               "       mirvane-cli record OUT.lec --seconds N\n"
-               "       mirvane-cli play FILE.lec [--board N]\n"
-               "       mirvane-cli recover JOURNAL OUT.lec\n",
-               stderr);
+    std::fputs(usageText().toLocal8Bit().constData(), stderr);
     return EXIT_USAGE;
 }
 
 }  // namespace mirvane::cli
 
 namespace {
+
+bool asksForHelp(const QString& arg)
+{
+    return arg == QLatin1String("--help") || arg == QLatin1String("-h");
+}
+
+int printText(const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return mirvane::cli::EXIT_OK;
+}
 
 int runCommand(const QString& command, const QStringList& args)
 {
@@ -81,6 +85,14 @@ int main(int argc, char** argv)
     if (args.isEmpty())
         return mirvane::cli::usageError(QStringLiteral("no command given"));
     const QString command = args.takeFirst();
+    if (asksForHelp(command))
+        return printText(mirvane::cli::helpText());
+    if (command == QLatin1String("--version"))
+        return printText(mirvane::cli::versionText());
+    // Asked anywhere among a command's options, as the other options may still be half typed.
+    if (const QString help = mirvane::cli::commandHelpText(command);
+        !help.isEmpty() && std::any_of(args.cbegin(), args.cend(), asksForHelp))
+        return printText(help);
     try {
         return runCommand(command, args);
     } catch (const std::bad_alloc&) {

@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "model/scribbledoc.h"
+#include "model/usermessage.h"
 
 namespace mirvane::cli {
 
@@ -27,7 +28,10 @@ bool hasBoard(const CScribbleDoc& doc, const QString& path, int board)
 {
     if (board >= 0 && board < doc.boardCount)
         return true;
-    printError(QStringLiteral("%1 has no board %2 (boards 0 to %3)").arg(path).arg(board).arg(doc.boardCount - 1));
+    printError(QStringLiteral("%1 has no board %2 (boards 0 to %3).")
+                   .arg(shownName(path))
+                   .arg(board)
+                   .arg(doc.boardCount - 1));
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "model/journal/lecturejournal.h"
 #include "model/lecturefile.h"
 #include "model/scribbledoc.h"
+#include "model/usermessage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,7 +55,7 @@ int runRecord(const QStringList& args)
     // Before the first chunk: an hour must not go to a mistyped folder. The
     // save looks again, in case something changed meanwhile.
     if (const QString problem = saveTargetProblem(path); !problem.isEmpty()) {
-        printError(QStringLiteral("Could not save %1: %2; nothing was recorded").arg(path, problem));
+        printError(couldNot(Failed::Save, path, problem + QStringLiteral("; nothing was recorded")));
         return EXIT_BAD_INPUT;
     }
 

@@ -5,6 +5,7 @@
 #include "model/applicationname.h"
 #include "model/nativepath.h"
 #include "model/partfile.h"
+#include "model/usermessage.h"
 #include "model/scribbledoc.h"
 #include "render/imagecanvas.h"
 #include "render/paintercanvas.h"
@@ -116,18 +117,18 @@ bool writePng(const QImage& image, const QString& path, QString* error)
 {
     PartFile file(path);
     if (!file.create()) {
-        *error = writeFailure(path, file.errorString());
+        *error = couldNot(Failed::Write, path, file.errorString());
         return false;
     }
     QImageWriter writer(&file, "png");
     const bool encoded = writer.write(image);
     // The file knows why a write failed; the encoder only that one did.
     if (!file.failed() && !encoded) {
-        *error = writeFailure(path, writer.errorString());
+        *error = couldNot(Failed::Write, path, writer.errorString());
         return false;
     }
     if (!file.commit()) {
-        *error = writeFailure(path, file.errorString());
+        *error = couldNot(Failed::Write, path, file.errorString());
         return false;
     }
     return true;
@@ -175,7 +176,7 @@ bool writeHandout(CScribbleDoc& doc, const QString& path, QString* error)
 {
     PartFile file(path);
     if (!file.create()) {
-        *error = writeFailure(path, file.errorString());
+        *error = couldNot(Failed::Write, path, file.errorString());
         return false;
     }
     {
@@ -185,7 +186,7 @@ bool writeHandout(CScribbleDoc& doc, const QString& path, QString* error)
         pdf.setPageLayout(HANDOUT_PAGE);
         PainterCanvas canvas;
         if (!canvas.begin(&pdf, BOARD_IMAGE_SIZE)) {
-            *error = writeFailure(path, file.failed() ? file.errorString() : QStringLiteral("the PDF could not be started"));
+            *error = couldNot(Failed::Write, path, file.failed() ? file.errorString() : QStringLiteral("the PDF could not be started"));
             return false;
         }
         const KeepSelectedBoard keep(*doc.audio);
@@ -197,7 +198,7 @@ bool writeHandout(CScribbleDoc& doc, const QString& path, QString* error)
         canvas.end();
     }
     if (!file.commit()) {
-        *error = writeFailure(path, file.errorString());
+        *error = couldNot(Failed::Write, path, file.errorString());
         return false;
     }
     return true;

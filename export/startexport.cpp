@@ -4,6 +4,7 @@
 #include "export/video/videomodule.h"
 #include "export/web/webexportjob.h"
 #include "model/privatemodule.h"
+#include "model/usermessage.h"
 
 namespace mirvane {
 
@@ -19,7 +20,7 @@ std::unique_ptr<ExportJob> startVideoExport(CScribbleDoc& doc, const QString& pa
         start = reinterpret_cast<StartVideoExportFunction>(
             privateModuleEntry(QStringLiteral("mirvane_video"), MIRVANE_VIDEO_ENTRY, &reason));
         if (!start) {
-            *error = QStringLiteral("Could not export the video: its module cannot be loaded (%1)").arg(reason);
+            *error = couldNot(Failed::Export, path, QStringLiteral("the video module cannot be loaded (%1)").arg(reason));
             return nullptr;
         }
     }

@@ -2,7 +2,6 @@
 
 #include "model/nativepath.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -43,12 +42,6 @@ bool nameHolds(const QByteArray& name, int fd)
 }
 
 }  // namespace
-
-QString writeFailure(const QString& name, const QString& reason)
-{
-    const QString text = QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(name), reason);
-    return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
-}
 
 PartFile::PartFile(const QString& target) : target_(target) {}
 

@@ -24,9 +24,6 @@
 
 namespace mirvane {
 
-// "Could not write NAME: reason." for the user.
-QString writeFailure(const QString& name, const QString& reason);
-
 class PartFile final : public QIODevice {
 public:
     // target as the user named it; a link is written through to its file.

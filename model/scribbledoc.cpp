@@ -11,6 +11,7 @@
 #include "model/lecturefile.h"
 #include "model/nativepath.h"
 #include "model/partfile.h"
+#include "model/usermessage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -70,7 +71,7 @@ bool CScribbleDoc::onOpenDocument(const QString& path, QString* error, SoundRead
     QFile file;
     if (QString reason; !openForReading(file, path, &reason)) {
         if (error)
-            *error = QStringLiteral("Could not open %1: %2").arg(path, reason);
+            *error = couldNot(Failed::Open, path, reason);
         return false;
     }
     try {
@@ -79,11 +80,11 @@ bool CScribbleDoc::onOpenDocument(const QString& path, QString* error, SoundRead
         serialize(ar, sound);
     } catch (const LectureFileError& e) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(e.what()));
+            *error = couldNot(Failed::Open, path, QString::fromStdString(e.what()));
         return false;
     } catch (const std::bad_alloc&) {
         if (error)
-            *error = QStringLiteral("%1: not enough memory to open it").arg(QFileInfo(path).fileName());
+            *error = couldNot(Failed::Open, path, QStringLiteral("not enough memory to open it"));
         return false;
     }
     initPens();
@@ -111,7 +112,6 @@ bool CScribbleDoc::loadSound(QString* error)
 {
     if (audio->holdsSamples())
         return true;
-    const QString name = QFileInfo(path).fileName();
     const auto fail = [error](const QString& why) {
         if (error)
             *error = why;
@@ -119,22 +119,22 @@ bool CScribbleDoc::loadSound(QString* error)
     };
     QFile file;
     if (QString reason; !openForReading(file, path, &reason))
-        return fail(QStringLiteral("Could not open %1: %2").arg(path, reason));
+        return fail(couldNot(Failed::Open, path, reason));
     if (soundAt_ < 0 || !file.seek(soundAt_))
-        return fail(QStringLiteral("%1: damaged: ends inside the sound").arg(name));
+        return fail(couldNot(Failed::Open, path, QStringLiteral("damaged: ends inside the sound")));
     std::unique_ptr<AudioManager> fresh = makeAudio(backend_);
     try {
         IODeviceSource source(file);
         Archive ar(source);
         readLectureSound(ar, *fresh);
     } catch (const LectureFileError& e) {
-        return fail(QStringLiteral("%1: %2").arg(name, QString::fromStdString(e.what())));
+        return fail(couldNot(Failed::Open, path, QString::fromStdString(e.what())));
     } catch (const std::bad_alloc&) {
-        return fail(QStringLiteral("%1: not enough memory to open it").arg(name));
+        return fail(couldNot(Failed::Open, path, QStringLiteral("not enough memory to open it")));
     }
     // The file was rewritten since it was opened: its boards may not be ours.
     if (soundLengths(*fresh) != soundLengths(*audio))
-        return fail(QStringLiteral("%1 changed while it was being read").arg(name));
+        return fail(couldNot(Failed::Open, path, QStringLiteral("it changed while it was being read")));
     fresh->selectBoard(audio->getCurrentBoard());
     std::swap(audio, fresh);
     return true;
@@ -146,13 +146,13 @@ bool CScribbleDoc::onSaveDocument(const QString& path, QString* error)
     // destroys the lecture that was there; and only over a regular file.
     if (const QString problem = saveTargetProblem(path); !problem.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Could not save %1: %2").arg(path, problem);
+            *error = couldNot(Failed::Save, path, problem);
         return false;
     }
     PartFile file(path);
     if (!file.create()) {
         if (error)
-            *error = QStringLiteral("Could not save %1: %2").arg(path, file.errorString());
+            *error = couldNot(Failed::Save, path, file.errorString());
         return false;
     }
     IODeviceSink sink(file);
@@ -169,8 +169,7 @@ bool CScribbleDoc::onSaveDocument(const QString& path, QString* error)
     }
     if (!reason.isEmpty() || !file.commit()) {
         if (error)
-            *error = QStringLiteral("Could not save %1: %2")
-                         .arg(path, reason.isEmpty() ? file.errorString() : reason);
+            *error = couldNot(Failed::Save, path, reason.isEmpty() ? file.errorString() : reason);
         return false;
     }
     title = QFileInfo(path).fileName();

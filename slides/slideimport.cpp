@@ -6,6 +6,7 @@
 #include "model/nativepath.h"
 #include "model/picturebudget.h"
 #include "model/scribbledoc.h"
+#include "model/usermessage.h"
 #include "slides/pdfdocument.h"
 
 #include <QBuffer>
@@ -30,7 +31,7 @@ QString tr(const char* text)
 bool fail(SlideError* error, SlideErrorKind kind, const QString& name, const QString& reason)
 {
     error->kind = kind;
-    error->message = name + QStringLiteral(": ") + reason;
+    error->message = name.isEmpty() ? reason : couldNot(Failed::Import, name, reason);
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "export/startexport.h"
 #include "model/applicationname.h"
 #include "model/scribbledoc.h"
+#include "model/usermessage.h"
 #include "view/commandids.h"
 #include "view/statusline.h"
 #include "view/viewclock.h"
@@ -96,7 +97,7 @@ void CScribbleView::runExportSlice()
                 return;
             }
             // Where the file went, until the lecturer does something else.
-            showStatusNote(QStringLiteral("Exported %1").arg(QDir::toNativeSeparators(exportPath_)));
+            showStatusNote(exportedMessage(exportPath_));
             return;
         }
         if (clock_.nowMilliseconds() - start >= SLICE_MS)

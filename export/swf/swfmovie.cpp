@@ -1,6 +1,7 @@
 #include "export/swf/swfmovie.h"
 
 #include "model/partfile.h"
+#include "model/usermessage.h"
 
 #include <algorithm>
 #include <limits>
@@ -99,7 +100,7 @@ bool SwfMovie::write(const QString& path, int width, int height, double rate, QS
 {
     auto fail = [&](const QString& reason) {
         if (error)
-            *error = writeFailure(path, reason);
+            *error = couldNot(Failed::Write, path, reason);
         return false;
     };
     if (frames_ > SWF_MAX_FRAMES)

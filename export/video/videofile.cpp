@@ -1,6 +1,7 @@
 #include "export/video/videofile.h"
 
 #include "export/video/ffmpegerror.h"
+#include "model/usermessage.h"
 
 #include <QFile>
 
@@ -54,7 +55,7 @@ bool VideoFile::start(const VideoCodecs& codecs, QSize size, int threads, std::s
                       QString* error)
 {
     if (!part_.create()) {
-        *error = writeFailure(path_, part_.errorString());
+        *error = couldNot(Failed::Write, path_, part_.errorString());
         return false;
     }
     const QByteArray& partName = part_.nativePath();
@@ -71,7 +72,7 @@ bool VideoFile::start(const VideoCodecs& codecs, QSize size, int threads, std::s
     }
     const int opened = avio_open(&file_->pb, partName.constData(), AVIO_FLAG_WRITE);
     if (opened < 0) {
-        *error = writeFailure(path_, ffmpegMessage(opened));
+        *error = couldNot(Failed::Write, path_, ffmpegMessage(opened));
         return false;
     }
     AVDictionary* options = nullptr;
@@ -81,7 +82,7 @@ bool VideoFile::start(const VideoCodecs& codecs, QSize size, int threads, std::s
     av_dict_free(&options);
     if (written < 0) {
         if (!writeFailed(written, error))
-            *error = QStringLiteral("Could not start the video: %1").arg(ffmpegMessage(written));
+            *error = couldNot(Failed::Write, path_, ffmpegMessage(written));
         return false;
     }
     return true;
@@ -94,7 +95,7 @@ bool VideoFile::writeFailed(int code, QString* error) const
     if (failure == 0 && code != AVERROR(ENOSPC) && code != AVERROR(EIO) && code != AVERROR(EDQUOT)
         && code != AVERROR(EFBIG))
         return false;
-    *error = writeFailure(path_, ffmpegMessage(failure != 0 ? failure : code));
+    *error = couldNot(Failed::Write, path_, ffmpegMessage(failure != 0 ? failure : code));
     return true;
 }
 
@@ -141,12 +142,12 @@ bool VideoFile::finish(QString* error)
     const int closed = avio_closep(&file_->pb);
     if (trailer < 0 || closed < 0) {
         if (!writeFailed(trailer < 0 ? trailer : closed, error))
-            *error = QStringLiteral("Could not write the video: %1").arg(ffmpegMessage(trailer < 0 ? trailer : closed));
+            *error = couldNot(Failed::Write, path_, ffmpegMessage(trailer < 0 ? trailer : closed));
         return false;
     }
     close();
     if (!part_.commit()) {
-        *error = writeFailure(path_, part_.errorString());
+        *error = couldNot(Failed::Write, path_, part_.errorString());
         return false;
     }
     return true;

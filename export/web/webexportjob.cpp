@@ -9,6 +9,7 @@
 #include "export/web/webpage.h"
 #include "export/web/webpictures.h"
 #include "model/partfile.h"
+#include "model/usermessage.h"
 #include "model/scribbledoc.h"
 
 #include <QCryptographicHash>
@@ -168,7 +169,7 @@ private:
         // Written aside and renamed over the old file only once complete.
         PartFile file(path_);
         if (!file.create() || file.write(page) != page.size() || !file.commit()) {
-            end(writeFailure(path_, file.errorString()));
+            end(couldNot(Failed::Write, path_, file.errorString()));
             return;
         }
         end({});

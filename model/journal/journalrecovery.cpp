@@ -7,6 +7,7 @@
 #include "model/journal/recoveryfolder.h"
 #include "model/picturebudget.h"
 #include "model/scribbledoc.h"
+#include "model/usermessage.h"
 
 #include <QDir>
 #include <QFile>
@@ -518,7 +519,7 @@ bool recoverJournal(const QString& journalPath, CScribbleDoc& doc, RecoverySumma
 {
     auto refuse = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("Could not open %1: %2").arg(journalPath, why);
+            *error = couldNot(Failed::Open, journalPath, why);
         return false;
     };
     // A pipe or a device is refused before it is opened: opening one can wait forever.
@@ -556,7 +557,7 @@ bool recoverJournal(const QString& journalPath, CScribbleDoc& doc, RecoverySumma
     if (map != MAP_FAILED)
         ::munmap(map, size);
     if (!ok && error)
-        *error = QStringLiteral("%1: %2").arg(QFileInfo(journalPath).fileName(), *error);
+        *error = couldNot(Failed::Open, journalPath, *error);
     return ok;
 }
 

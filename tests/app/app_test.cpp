@@ -595,7 +595,7 @@ private slots:
         app_ = std::make_unique<CScribbleApp>();
         QVERIFY(!app_->initInstance({QStringLiteral("--no-splash"), path}));
         QCOMPARE(prompts_->messages.size(), 1);
-        QVERIFY(prompts_->messages.front().startsWith(QStringLiteral("Mirvane|damaged.lec")));
+        QVERIFY(prompts_->messages.front().startsWith(QStringLiteral("Mirvane|Could not open damaged.lec: ")));
         QCOMPARE(docs().count(), 0);
     }
 
@@ -1047,7 +1047,7 @@ private slots:
         QCOMPARE(file.read(3), QByteArray("FWS"));
         QVERIFY(prompts_->messages.isEmpty());
         // Where the movie went, through the ticks, until the lecturer acts.
-        const QString exported = QStringLiteral("Exported %1").arg(QDir::toNativeSeparators(movie));
+        const QString exported = QStringLiteral("Exported %1.").arg(QFileInfo(movie).fileName());
         QCOMPARE(main().statusText(), exported);
         QTest::qWait(300);  // four heartbeats
         QCOMPARE(main().statusText(), exported);
@@ -1087,7 +1087,7 @@ private slots:
         QVERIFY(QFileInfo(prompts_->saveAnswer).size() > 0);
         QVERIFY(prompts_->messages.isEmpty());
         QCOMPARE(main().statusText(),
-                 QStringLiteral("Exported %1").arg(QDir::toNativeSeparators(prompts_->saveAnswer)));
+                 QStringLiteral("Exported %1.").arg(QFileInfo(prompts_->saveAnswer).fileName()));
     }
 
     void escapeCancelsTheExportAndSaysSo()

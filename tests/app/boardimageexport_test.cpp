@@ -89,10 +89,10 @@ private slots:
         // The red line across board y 1200, drawn in the board's last seconds.
         QCOMPARE(image.pixel(1000, 1200) & 0xffffff, 0xff0000u);
         QVERIFY(prompts_->messages.isEmpty());
-        QCOMPARE(notice(), QStringLiteral("Board 1 written to %1").arg(QDir::toNativeSeparators(out)));
+        QCOMPARE(notice(), QStringLiteral("Exported first.png."));
         // The heartbeat rewrites the status line meanwhile; the word stays until the lecturer acts.
         QTest::qWait(1500);
-        QCOMPARE(notice(), QStringLiteral("Board 1 written to %1").arg(QDir::toNativeSeparators(out)));
+        QCOMPARE(notice(), QStringLiteral("Exported first.png."));
 
         // Cancelled: nothing written, nothing said.
         prompts_->saveAnswer.clear();
@@ -118,7 +118,7 @@ private slots:
         QFile pdf(folder + QStringLiteral("/sample.pdf"));
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.readAll().startsWith("%PDF-"));
-        QVERIFY(notice().startsWith(QStringLiteral("2 board images and the handout sample.pdf written to")));
+        QCOMPARE(notice(), QStringLiteral("2 board images and sample.pdf written to %1.").arg(QDir::toNativeSeparators(folder)));
         QVERIFY(prompts_->yesNoQuestions.isEmpty());
 
         // Over images already there it asks first; No writes nothing.

@@ -534,7 +534,7 @@ TEST(Cli, RecordRefusesAnOutputItCouldNotSaveBeforeItRecords)
         SCOPED_TRACE(c.out.toStdString());
         const CliRun rec = cli({"record", c.out, "--seconds", "7200"}, withBackend("simulated"));
         EXPECT_EQ(rec.exitCode, 2);
-        EXPECT_TRUE(rec.err.contains(QByteArray("Could not save ") + c.out.toLocal8Bit() + ": " + c.message))
+        EXPECT_TRUE(rec.err.contains(QByteArray("Could not save ") + QFileInfo(c.out).fileName().toLocal8Bit() + ": " + c.message))
             << rec.err.toStdString();
         EXPECT_TRUE(rec.err.contains("nothing was recorded")) << rec.err.toStdString();
         EXPECT_TRUE(rec.out.isEmpty());

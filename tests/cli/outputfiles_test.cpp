@@ -178,8 +178,8 @@ TEST_F(OutputFilesTest, OnAFullDiskEveryOutputFailsWithItsNameAndTheOlderFileSta
             const CliRun r = cli(expand(c.args, tested, other, lecture));
             ASSERT_TRUE(disk.unfill());
             EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
-            const QString first = tested + QLatin1Char('/') + c.targets.front();
-            const QByteArray message = QStringLiteral("Could not %1 %2: No space left on device")
+            const QString first = QFileInfo(c.targets.front()).fileName();
+            const QByteArray message = QStringLiteral("Could not %1 %2: No space left on device.")
                                            .arg(QLatin1String(c.verb), first)
                                            .toLocal8Bit();
             EXPECT_TRUE(r.err.contains(message)) << r.err.toStdString();

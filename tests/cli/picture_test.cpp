@@ -246,7 +246,7 @@ TEST_F(PictureCliTest, AFileSizeLimitFailsTheSaveWithItsMessageAndKeepsTheOldFil
     const Outcome o = run({"convert", path("in.lec"), path("out.lec")}, Limits{std::nullopt, 64 * 1024});
     ASSERT_TRUE(o.exited) << "died of signal " << o.signal;
     EXPECT_EQ(o.code, 2);
-    EXPECT_NE(o.err.find("Could not save " + path("out.lec").toStdString()), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("Could not save out.lec: "), std::string::npos) << o.err;
     EXPECT_EQ(read("out.lec"), QByteArray("previous lecture"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"in.lec", "out.lec", "stderr.txt", "stdout.txt"}));
 }

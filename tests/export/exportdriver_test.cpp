@@ -2,6 +2,7 @@
 #include "tests/export/exportfixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include <climits>
@@ -703,7 +704,7 @@ TEST_F(ExportDriver, AMovieThatCannotBeWrittenIsReportedOnce)
     finish();
     EXPECT_EQ(doc.transportState, DOCSTATE_STOP);
     const QString reported = takeExportError();
-    EXPECT_TRUE(reported.startsWith("Could not write " + bad + ": ")) << reported.toStdString();
+    EXPECT_TRUE(reported.startsWith("Could not write " + QFileInfo(bad).fileName() + ": ")) << reported.toStdString();
     EXPECT_TRUE(takeExportError().isEmpty());
     EXPECT_FALSE(QFile::exists(bad));
 }

@@ -251,7 +251,7 @@ TEST(SwfMovie, AFailedWriteReportsWhyAndLeavesAnEarlierFileAlone)
     movie.add(showFrameTag());
     QString error;
     EXPECT_FALSE(movie.write(dir.filePath("no/such/dir/m.swf"), 100, 100, 10, &error));
-    EXPECT_TRUE(error.startsWith("Could not write " + dir.filePath("no/such/dir/m.swf") + ": ")) << error.toStdString();
+    EXPECT_TRUE(error.startsWith("Could not write m.swf: ")) << error.toStdString();
 
     // A movie the format cannot hold is refused rather than wrapped around.
     const QString path = dir.filePath("old.swf");

@@ -589,7 +589,9 @@ TEST(VideoFiles, WithoutItsModuleOnlyTheVideoExportFailsAndSaysWhy)
         SCOPED_TRACE(name);
         const test::CliRun r = run(l.dir.filePath(QString::fromLatin1(name)));
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(r.err.startsWith("mirvane-cli: Could not export the video: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QByteArray("mirvane-cli: Could not export ") + name +
+                                     ": the video module cannot be loaded"))
+            << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("mirvane_video")) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(l.dir.filePath(QString::fromLatin1(name))));
     }

@@ -297,7 +297,7 @@ TEST_F(LectureFileTest, DamagedOrForeignFilesAreRefusedWithAMessageNamingTheProb
         SCOPED_TRACE(c.name);
         DocFixture g;
         const QString error = open(g, c.bytes);
-        EXPECT_TRUE(error.startsWith(QStringLiteral("in.lec: "))) << error.toStdString();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Could not open in.lec: "))) << error.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String(c.message))) << error.toStdString();
     }
 }
@@ -312,7 +312,7 @@ TEST_F(LectureFileTest, ReadingOnlyTheLengthsRefusesDamagedFilesWithTheSameMessa
         DocFixture g;
         QString error;
         EXPECT_FALSE(g.doc.onOpenDocument(writeFile("in.lec", c.bytes), &error, SoundReading::LengthsOnly));
-        EXPECT_TRUE(error.startsWith(QStringLiteral("in.lec: "))) << error.toStdString();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Could not open in.lec: "))) << error.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String(c.message))) << error.toStdString();
     }
 }
@@ -388,11 +388,11 @@ TEST_F(LectureFileTest, TheSamplesOfALectureOpenedForItsLengthsLoadLaterFromTheS
     addSound(*f.doc.audio, 1, 1, 9);
     writeFile("in.lec", saved(f.doc));
     EXPECT_FALSE(h.doc.loadSound(&error));
-    EXPECT_EQ(error, QStringLiteral("in.lec changed while it was being read"));
+    EXPECT_EQ(error, QStringLiteral("Could not open in.lec: it changed while it was being read."));
     EXPECT_FALSE(h.doc.audio->holdsSamples());
     writeFile("in.lec", bytes.left(bytes.size() - 2));
     EXPECT_FALSE(h.doc.loadSound(&error));
-    EXPECT_TRUE(error.contains(QLatin1String("in.lec: damaged: ends inside the sound"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("Could not open in.lec: damaged: ends inside the sound."))) << error.toStdString();
 }
 
 // A pipe cannot tell how much is left: huge counts must then run into the end
@@ -538,7 +538,8 @@ TEST_F(LectureFileTest, SavingOverSomethingThatIsNotARegularFileIsRefusedAndLeav
         f.host.modified = true;
         QString error;
         EXPECT_FALSE(f.doc.onSaveDocument(r.target, &error));
-        EXPECT_TRUE(error.startsWith(QStringLiteral("Could not save %1: ").arg(r.target))) << error.toStdString();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Could not save %1: ").arg(QFileInfo(r.target).fileName())))
+            << error.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String(r.reason))) << error.toStdString();
         EXPECT_TRUE(f.host.modified);
         EXPECT_EQ(f.doc.title, "Untitled");

@@ -217,13 +217,5 @@ TEST_F(PartFileTest, AFailedWriteKeepsTheOldFileAndSaysWhy)
     }
 }
 
-TEST(WriteFailure, NamesTheFileAndEndsAsASentence)
-{
-    EXPECT_EQ(writeFailure(QStringLiteral("/m/x.png"), QStringLiteral("No space left on device")),
-              QStringLiteral("Could not write /m/x.png: No space left on device."));
-    EXPECT_EQ(writeFailure(QStringLiteral("x.pdf"), QStringLiteral("the PDF could not be started.")),
-              QStringLiteral("Could not write x.pdf: the PDF could not be started."));
-}
-
 }  // namespace
 }  // namespace mirvane

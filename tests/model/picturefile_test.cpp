@@ -6,6 +6,7 @@
 #include "model/picturebudget.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -110,7 +111,7 @@ TEST_F(PictureFileTest, ALectureWhosePicturesNeedMoreThanTheBudgetIsRefusedWithA
     f.doc.boards[0].append(makeEvent(0, EVENTKIND_ENDMARK, EVENTPHASE_NONE, 0, 0, 1));
     QString error;
     EXPECT_FALSE(f.doc.onOpenDocument(write("bombs.lec", lectureWith(bombs)), &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("bombs.lec: too big to open"))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Could not open bombs.lec: too big to open"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QLatin1String("more than the 2048 MB a lecture may use"))) << error.toStdString();
     EXPECT_EQ(f.doc.boards[0].count(), 1);
 
@@ -206,7 +207,7 @@ TEST_F(PictureFileTest, ASaveThatRunsOutOfMemorySaysSoAndKeepsTheOldFile)
             QString error;
             if (f.doc.onSaveDocument(target, &error))
                 code = 1;
-            else if (!error.startsWith(QStringLiteral("Could not save %1: not enough memory").arg(target)))
+            else if (!error.startsWith(QStringLiteral("Could not save %1: not enough memory").arg(QFileInfo(target).fileName())))
                 code = 2;
         }
         ::_exit(code);

@@ -112,15 +112,15 @@ TEST(SlideImport, BadDecksAreRefusedWithTheLectureUnchanged)
         const char* message;
     };
     const Row rows[] = {
-        {"not a PDF", {text}, {}, SlideErrorKind::NotADeck, "notes.pdf: not a PDF"},
-        {"truncated", {cut}, {}, SlideErrorKind::Damaged, "cut.pdf: damaged"},
-        {"no pages", {empty}, {}, SlideErrorKind::NoPages, "empty.pdf: no pages"},
-        {"a page it lacks", {good}, {0, 2}, SlideErrorKind::BadPages, "good.pdf: has no page 3 (it has 2)"},
+        {"not a PDF", {text}, {}, SlideErrorKind::NotADeck, "Could not import notes.pdf: not a PDF."},
+        {"truncated", {cut}, {}, SlideErrorKind::Damaged, "Could not import cut.pdf: damaged."},
+        {"no pages", {empty}, {}, SlideErrorKind::NoPages, "Could not import empty.pdf: no pages."},
+        {"a page it lacks", {good}, {0, 2}, SlideErrorKind::BadPages, "Could not import good.pdf: has no page 3 (it has 2)."},
         {"past 100 boards", {many}, {}, SlideErrorKind::TooManyBoards,
-         "many.pdf: 99 pages do not fit: a lecture has at most 100 boards, and 98 more fit in this one"},
+         "Could not import many.pdf: 99 pages do not fit: a lecture has at most 100 boards, and 98 more fit in this one."},
         {"over the picture budget", huge, {}, SlideErrorKind::OverBudget,
-         "huge0.png: 6 pages need 2289 MB for their pictures, and this lecture has 2048 MB left of the 2048 MB its "
-         "pictures may use"},
+         "Could not import huge0.png: 6 pages need 2289 MB for their pictures, and this lecture has 2048 MB left of "
+         "the 2048 MB its pictures may use."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -83,7 +84,7 @@ TEST(ViewExport, TheCommandProposesTheLecturesNameAndRunsInSlicesUntilTheMovieIs
     EXPECT_FALSE(movie.withCode(32).empty()) << "the stroke is a DefineShape3 of its own";
 
     // Where the movie went stays in the status line through the ticks, until the lecturer acts.
-    const QString exported = QStringLiteral("Exported %1").arg(QDir::toNativeSeparators(f.movie()));
+    const QString exported = QStringLiteral("Exported %1.").arg(QFileInfo(f.movie()).fileName());
     EXPECT_EQ(f.windowHost().status, exported);
     f.beat();
     f.beat();
@@ -111,7 +112,7 @@ TEST(ViewExport, EscapeSaysTheExportWasCancelledUntilTheNextActionOrExport)
     f.beat();
     EXPECT_TRUE(f.windowHost().status.startsWith("Exporting to SWF: ")) << f.windowHost().status.toStdString();
     f.beatsUntilStopped();
-    EXPECT_EQ(f.windowHost().status, QStringLiteral("Exported %1").arg(QDir::toNativeSeparators(f.movie())));
+    EXPECT_EQ(f.windowHost().status, QStringLiteral("Exported %1.").arg(QFileInfo(f.movie()).fileName()));
 }
 
 TEST(ViewExport, ACancelledSaveDialogStartsNothing)
