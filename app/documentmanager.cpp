@@ -13,6 +13,7 @@
 #include "model/journal/recoveryfolder.h"
 #include "model/nativepath.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@
 
 namespace mirvane {
 
-const QString DocumentManager::FILE_FILTER = QStringLiteral("Mirvane Files (*.lec)");
+const char* const DocumentManager::FILE_FILTER = QT_TRANSLATE_NOOP("DocumentManager", "Mirvane Files (*.lec)");
 
 namespace {
 
@@ -165,7 +166,8 @@ LectureDocument* DocumentManager::openDocument(const QString& path)
 bool DocumentManager::openWithDialog()
 {
     const LectureDocument* front = active();
-    const QString path = askOpenFile(&main_, QStringLiteral("Open"), front ? front->doc().path : QString(), FILE_FILTER);
+    const QString path = askOpenFile(&main_, QCoreApplication::translate("DocumentManager", "Open"), front ? front->doc().path : QString(),
+                                     QCoreApplication::translate("DocumentManager", FILE_FILTER));
     if (path.isEmpty())
         return false;
     return openDocument(path) != nullptr;
@@ -201,8 +203,8 @@ bool DocumentManager::saveAs(LectureDocument& lecture)
         proposed = proposedFileName(lecture.doc().title);
     // Saving keeps a recording going, also while the file is being chosen.
     lecture.setTransportKept(true);
-    const QString path = askSaveFile(&main_, QStringLiteral("Save As"), lecture.doc().path, proposed,
-                                     QStringLiteral("lec"), FILE_FILTER);
+    const QString path = askSaveFile(&main_, QCoreApplication::translate("DocumentManager", "Save As"), lecture.doc().path, proposed,
+                                     QStringLiteral("lec"), QCoreApplication::translate("DocumentManager", FILE_FILTER));
     lecture.setTransportKept(false);
     if (path.isEmpty())
         return false;
@@ -238,7 +240,7 @@ bool DocumentManager::saveModified(LectureDocument& lecture)
 {
     if (!lecture.isModified())
         return true;
-    switch (prompts().askSaveChanges(&main_, QStringLiteral("Save changes to %1?").arg(lecture.doc().title),
+    switch (prompts().askSaveChanges(&main_, QCoreApplication::translate("DocumentManager", "Save changes to %1?").arg(lecture.doc().title),
                                      APPLICATION_NAME)) {
     case Prompts::SaveAnswer::Save:
         return save(lecture);
@@ -305,7 +307,7 @@ void DocumentManager::discard(LectureDocument& lecture)
     main_.lectureWindowsChanged();
     // Nothing left to report on: the idle prompt, not the last lecture's line.
     if (documents_.empty())
-        main_.setStatusText(QStringLiteral("Ready"));
+        main_.setStatusText(QCoreApplication::translate("DocumentManager", "Ready"));
 }
 
 int DocumentManager::offerRecovery(const QStringList& journals)

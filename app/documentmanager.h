@@ -68,7 +68,7 @@ public:
     // The wave devices of lectures created from now on; null takes the process's.
     void setWaveBackend(WaveBackend* backend) { backend_ = backend; }
 
-    static const QString FILE_FILTER;
+    static const char* const FILE_FILTER;
 
 private:
     bool saveTo(LectureDocument& lecture, const QString& path);

@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace mirvane {
 
@@ -58,6 +59,8 @@ public:
     bool isEnabled(int id) const;
     // The commands onCommand runs.
     static bool handlesCommand(int id);
+    // The keys, in order, that command id sends to the key routine; none when it sends none.
+    static std::vector<int> keysOf(int id);
 
     // Mouse input in client pixels. A double click acts as one more press.
     void mousePress(int px, int py);

@@ -26,7 +26,7 @@ contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
 for path in ./usr/bin/mirvane ./usr/bin/mirvane-cli ./usr/share/applications/mirvane.desktop \
             ./usr/share/icons/hicolor/scalable/apps/mirvane.svg \
             ./usr/share/icons/hicolor/scalable/mimetypes/application-x-mirvane-lecture.svg \
-            ./usr/share/mime/packages/mirvane-mime.xml; do
+            ./usr/share/mime/packages/mirvane-mime.xml ./usr/share/mirvane/translations/mirvane_de.qm; do
   grep -qxF "$path" <<<"$contents" || fail "the package does not hold $path"
 done
 # Nothing outside /usr: a package never writes into /etc, /home or the build's own folders.
