@@ -40,8 +40,10 @@ void exportFinalBoardImage(BoardWidget& board)
     CScribbleDoc& doc = board.lecture().doc();
     const int b = board.view().boardIndex();
     const QString name = boardImageName(lectureName(doc), b);
-    const QString path = askSaveFile(&board, QCoreApplication::translate("BoardImageExport", "Export Final Board Image"), doc.path, name,
-                                     QStringLiteral("png"), QCoreApplication::translate("BoardImageExport", "PNG Files (*.png);;All Files (*)"));
+    const QString path =
+        askSaveFile(&board, QCoreApplication::translate("BoardImageExport", "Export Final Board Image"), doc.path, name,
+                    QStringLiteral("png"),
+                    QCoreApplication::translate("BoardImageExport", "PNG Files (*.png);;All Files (*)"));
     if (path.isEmpty())
         return;
     QString error;
@@ -61,7 +63,8 @@ void exportAllBoardImages(BoardWidget& board)
 {
     CScribbleDoc& doc = board.lecture().doc();
     const QString folder =
-        prompts().existingFolder(&board, QCoreApplication::translate("BoardImageExport", "Export All Board Images"), dialogFolder(doc.path));
+        prompts().existingFolder(&board, QCoreApplication::translate("BoardImageExport", "Export All Board Images"),
+                                 dialogFolder(doc.path));
     if (folder.isEmpty())
         return;
     rememberDialogFolder(QDir(folder).filePath(QStringLiteral(".")));

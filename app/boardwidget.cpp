@@ -93,8 +93,8 @@ BoardWidget::BoardWidget(LectureDocument& lecture, CChildFrame& frame)
     // Every pixel comes from the back buffer: no background to erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::ArrowCursor);
-    setAccessibleDescription(QCoreApplication::translate(
-        "BoardWidget", "Drawing board: draw with the mouse; R records, S stops, P plays, F1 to F7 choose the tool"));
+    setAccessibleDescription(
+        tr("Drawing board: draw with the mouse; R records, S stops, P plays, F1 to F7 choose the tool"));
 }
 
 BoardWidget::~BoardWidget() = default;

@@ -25,11 +25,11 @@ constexpr int MAX_RADIUS = 1000;
 CCircleInfoDlg::CCircleInfoDlg(QWidget* parent)
     : PropertyDialog(parent), widthGroup_(new QButtonGroup(this)), radiusGroup_(new QButtonGroup(this))
 {
-    setWindowTitle(QCoreApplication::translate("CCircleInfoDlg", "Circle Properties"));
+    setWindowTitle(tr("Circle Properties"));
 
-    auto* radiusBox = new QGroupBox(QCoreApplication::translate("CCircleInfoDlg", "Radius"), this);
-    auto* click = addRadio(*radiusGroup_, QCoreApplication::translate("CCircleInfoDlg", "&Click to Determine"), QStringLiteral("clickRadio"));
-    auto* fixed = addRadio(*radiusGroup_, QCoreApplication::translate("CCircleInfoDlg", "&Fixed: "), QStringLiteral("fixedRadio"));
+    auto* radiusBox = new QGroupBox(tr("Radius"), this);
+    auto* click = addRadio(*radiusGroup_, tr("&Click to Determine"), QStringLiteral("clickRadio"));
+    auto* fixed = addRadio(*radiusGroup_, tr("&Fixed: "), QStringLiteral("fixedRadio"));
     radiusEdit_ = addIntegerEdit(QStringLiteral("radiusEdit"));
     auto* fixedRow = new QHBoxLayout;
     fixedRow->addWidget(fixed);
@@ -39,9 +39,9 @@ CCircleInfoDlg::CCircleInfoDlg(QWidget* parent)
     radiusLayout->addWidget(click);
     radiusLayout->addLayout(fixedRow);
 
-    auto* widthBox = new QGroupBox(QCoreApplication::translate("CCircleInfoDlg", "Width"), this);
-    auto* thin = addRadio(*widthGroup_, QCoreApplication::translate("CCircleInfoDlg", "Thi&n"), QStringLiteral("thinRadio"));
-    auto* thick = addRadio(*widthGroup_, QCoreApplication::translate("CCircleInfoDlg", "Thic&k"), QStringLiteral("thickRadio"));
+    auto* widthBox = new QGroupBox(tr("Width"), this);
+    auto* thin = addRadio(*widthGroup_, tr("Thi&n"), QStringLiteral("thinRadio"));
+    auto* thick = addRadio(*widthGroup_, tr("Thic&k"), QStringLiteral("thickRadio"));
     auto* widthLayout = new QVBoxLayout(widthBox);
     widthLayout->addWidget(thin);
     widthLayout->addWidget(thick);

@@ -166,8 +166,8 @@ LectureDocument* DocumentManager::openDocument(const QString& path)
 bool DocumentManager::openWithDialog()
 {
     const LectureDocument* front = active();
-    const QString path = askOpenFile(&main_, QCoreApplication::translate("DocumentManager", "Open"), front ? front->doc().path : QString(),
-                                     QCoreApplication::translate("DocumentManager", FILE_FILTER));
+    const QString path = askOpenFile(&main_, tr("Open"), front ? front->doc().path : QString(),
+                                     tr(FILE_FILTER));
     if (path.isEmpty())
         return false;
     return openDocument(path) != nullptr;
@@ -203,8 +203,8 @@ bool DocumentManager::saveAs(LectureDocument& lecture)
         proposed = proposedFileName(lecture.doc().title);
     // Saving keeps a recording going, also while the file is being chosen.
     lecture.setTransportKept(true);
-    const QString path = askSaveFile(&main_, QCoreApplication::translate("DocumentManager", "Save As"), lecture.doc().path, proposed,
-                                     QStringLiteral("lec"), QCoreApplication::translate("DocumentManager", FILE_FILTER));
+    const QString path = askSaveFile(&main_, tr("Save As"), lecture.doc().path, proposed,
+                                     QStringLiteral("lec"), tr(FILE_FILTER));
     lecture.setTransportKept(false);
     if (path.isEmpty())
         return false;
@@ -240,7 +240,7 @@ bool DocumentManager::saveModified(LectureDocument& lecture)
 {
     if (!lecture.isModified())
         return true;
-    switch (prompts().askSaveChanges(&main_, QCoreApplication::translate("DocumentManager", "Save changes to %1?").arg(lecture.doc().title),
+    switch (prompts().askSaveChanges(&main_, tr("Save changes to %1?").arg(lecture.doc().title),
                                      APPLICATION_NAME)) {
     case Prompts::SaveAnswer::Save:
         return save(lecture);
@@ -307,7 +307,7 @@ void DocumentManager::discard(LectureDocument& lecture)
     main_.lectureWindowsChanged();
     // Nothing left to report on: the idle prompt, not the last lecture's line.
     if (documents_.empty())
-        main_.setStatusText(QCoreApplication::translate("DocumentManager", "Ready"));
+        main_.setStatusText(tr("Ready"));
 }
 
 int DocumentManager::offerRecovery(const QStringList& journals)

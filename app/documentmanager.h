@@ -5,6 +5,7 @@
 
 #include "app/recentfiles.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,8 @@ class LectureDocument;
 class WaveBackend;
 
 class DocumentManager : public QObject {
+    Q_DECLARE_TR_FUNCTIONS(DocumentManager)
+
 public:
     explicit DocumentManager(CMainFrame& main);
     ~DocumentManager() override;

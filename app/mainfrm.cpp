@@ -93,7 +93,7 @@ CMainFrame::CMainFrame() : mdi_(new QMdiArea(this)), status_(new MainStatusBar(t
     createToolBar();
     // The play head of the focused board, on a row of its own under the toolbar.
     addToolBarBreak(Qt::TopToolBarArea);
-    auto* position = new QToolBar(QCoreApplication::translate("CMainFrame", "Position"), this);
+    auto* position = new QToolBar(tr("Position"), this);
     position->setObjectName(QStringLiteral("positionToolBar"));
     position->setMovable(false);
     toolbar_->setAccessibleName(toolbar_->windowTitle());
@@ -229,7 +229,7 @@ void CMainFrame::saveWindowPlace() const
 
 void CMainFrame::createToolBar()
 {
-    toolbar_ = new QToolBar(QCoreApplication::translate("CMainFrame", "Toolbar"), this);
+    toolbar_ = new QToolBar(tr("Toolbar"), this);
     toolbar_->setObjectName(QStringLiteral("toolBar"));
     toolbar_->setMovable(true);
     toolbar_->setFloatable(true);
@@ -332,7 +332,7 @@ void CMainFrame::updateRecentFileMenus()
         for (int i = 0; i < files.size(); ++i) {
             const QString file = files.at(i);
             auto* a = new QAction(recentFileLabel(i + 1, file), menu);
-            a->setStatusTip(QCoreApplication::translate("CMainFrame", "Open %1").arg(QDir::toNativeSeparators(file)));
+            a->setStatusTip(tr("Open %1").arg(QDir::toNativeSeparators(file)));
             QObject::connect(a, &QAction::triggered, this, [this, file] {
                 if (BoardWidget* board = activeBoard())
                     board->view().lecturerActed();

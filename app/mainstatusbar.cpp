@@ -92,7 +92,8 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     levelMeter_->setRange(InputLevel::FLOOR_DB, 0);
     levelMeter_->setValue(InputLevel::FLOOR_DB);
     levelMeter_->setTextVisible(false);
-    levelMeter_->setToolTip(QCoreApplication::translate("MainStatusBar", "Microphone level (peak, %1 to 0 dB)").arg(InputLevel::FLOOR_DB));
+    levelMeter_->setToolTip(
+        QCoreApplication::translate("MainStatusBar", "Microphone level (peak, %1 to 0 dB)").arg(InputLevel::FLOOR_DB));
     // As tall as the text panes, so that the bar does not grow.
     levelMeter_->setMaximumHeight(QFontMetrics(font()).height());
     microphoneWarning_->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
@@ -124,11 +125,14 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     microphoneWarning_->setAccessibleName(QCoreApplication::translate("MainStatusBar", "Microphone warning"));
     recoveryPane_->setAccessibleName(QCoreApplication::translate("MainStatusBar", "Recovery file"));
     capsPane_->setAccessibleName(QCoreApplication::translate("MainStatusBar", "Caps Lock"));
-    capsPane_->setAccessibleDescription(QCoreApplication::translate("MainStatusBar", "Shown bright while Caps Lock is on"));
+    capsPane_->setAccessibleDescription(
+        QCoreApplication::translate("MainStatusBar", "Shown bright while Caps Lock is on"));
     numPane_->setAccessibleName(QCoreApplication::translate("MainStatusBar", "Num Lock"));
-    numPane_->setAccessibleDescription(QCoreApplication::translate("MainStatusBar", "Shown bright while Num Lock is on"));
+    numPane_->setAccessibleDescription(
+        QCoreApplication::translate("MainStatusBar", "Shown bright while Num Lock is on"));
     scrollPane_->setAccessibleName(QCoreApplication::translate("MainStatusBar", "Scroll Lock"));
-    scrollPane_->setAccessibleDescription(QCoreApplication::translate("MainStatusBar", "Shown bright while Scroll Lock is on"));
+    scrollPane_->setAccessibleDescription(
+        QCoreApplication::translate("MainStatusBar", "Shown bright while Scroll Lock is on"));
     datePane_->setAccessibleName(QCoreApplication::translate("MainStatusBar", "Date"));
     timePane_->setAccessibleName(QCoreApplication::translate("MainStatusBar", "Time"));
 

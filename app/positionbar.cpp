@@ -24,8 +24,8 @@ PositionBar::PositionBar(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("positionBar"));
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setToolTip(QCoreApplication::translate("PositionBar", "Play head: click or drag to move it"));
-    setAccessibleName(QCoreApplication::translate("PositionBar", "Play head"));
+    setToolTip(tr("Play head: click or drag to move it"));
+    setAccessibleName(tr("Play head"));
     setAccessibleDescription(toolTip());
 }
 

@@ -38,7 +38,8 @@ QString drawingAmount(int actions)
 
 QString recoveryQuestion(const RecoverySummary& summary)
 {
-    QString text = QCoreApplication::translate("RecoveryQuestion", "Mirvane was closed while '%1' had unsaved changes: %2 and %3. Recover it?")
+    QString text = QCoreApplication::translate(
+                       "RecoveryQuestion", "Mirvane was closed while '%1' had unsaved changes: %2 and %3. Recover it?")
                        .arg(summary.title, soundAmount(summary.soundFrames), drawingAmount(summary.drawingActions));
     if (!summary.message.isEmpty())
         text += QStringLiteral("\n\n") + summary.message;

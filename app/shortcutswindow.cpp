@@ -25,19 +25,19 @@ constexpr int ROOM_AROUND = 120;
 CShortcutsWindow::CShortcutsWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("shortcutsWindow"));
-    setWindowTitle(QCoreApplication::translate("CShortcutsWindow", "Keyboard Shortcuts"));
+    setWindowTitle(tr("Keyboard Shortcuts"));
     setAccessibleName(windowTitle());
     setAccessibleDescription(
-        QCoreApplication::translate("CShortcutsWindow", "The keys of the board window and the menus' shortcuts"));
+        tr("The keys of the board window and the menus' shortcuts"));
     // Not modal: the board keeps its keys while the list is open.
     setModal(false);
 
     const std::vector<KeyMapRow> rows = keyMap();
     auto* table = new QTableWidget(static_cast<int>(rows.size()), 2, this);
     table->setObjectName(QStringLiteral("keyTable"));
-    table->setAccessibleName(QCoreApplication::translate("CShortcutsWindow", "Keys and what they do"));
-    table->setHorizontalHeaderLabels({QCoreApplication::translate("CShortcutsWindow", "Keys"),
-                                      QCoreApplication::translate("CShortcutsWindow", "What they do")});
+    table->setAccessibleName(tr("Keys and what they do"));
+    table->setHorizontalHeaderLabels({tr("Keys"),
+                                      tr("What they do")});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);

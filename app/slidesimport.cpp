@@ -72,9 +72,11 @@ std::unique_ptr<SlideDeck> openDeck(BoardWidget& board, const QString& path, Sli
     bool asked = false;
     while (!deck && error->kind == SlideErrorKind::PasswordProtected) {
         const QString name = QFileInfo(path).fileName();
-        const QString label = asked ? QCoreApplication::translate("SlidesImport", "That password does not open %1.\nPassword:").arg(name)
-                                    : QCoreApplication::translate("SlidesImport", "%1 is protected by a password.\nPassword:").arg(name);
-        const std::optional<QString> password = prompts().askPassword(&board, label, QCoreApplication::translate("SlidesImport", "Import Slides"));
+        const QString label =
+            asked ? QCoreApplication::translate("SlidesImport", "That password does not open %1.\nPassword:").arg(name)
+                  : QCoreApplication::translate("SlidesImport", "%1 is protected by a password.\nPassword:").arg(name);
+        const std::optional<QString> password =
+            prompts().askPassword(&board, label, QCoreApplication::translate("SlidesImport", "Import Slides"));
         if (!password) {
             *cancelled = true;
             return nullptr;

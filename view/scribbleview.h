@@ -17,6 +17,7 @@
 #include "export/exportjob.h"
 #include "view/boardrenderer.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <memory>
@@ -31,6 +32,8 @@ class ViewClock;
 class ViewHost;
 
 class CScribbleView : public BoardWindow {
+    Q_DECLARE_TR_FUNCTIONS(CScribbleView)
+
 public:
     CScribbleView(CScribbleDoc& doc, Canvas& canvas, ViewHost& host, const ViewClock& clock);
     ~CScribbleView() override;

@@ -80,7 +80,7 @@ void CScribbleView::focusLost()
     // No tick reaches a window without the focus, and new windows may not
     // come while the focus moves: the pages made so far are given up.
     if (importJob_)
-        cancelBoardsImport(QCoreApplication::translate("CScribbleView", "Slide import cancelled"));
+        cancelBoardsImport(tr("Slide import cancelled"));
     if (doc_.transportState != DOCSTATE_STOP) {
         handleKey(KEY_S);
         // No tick reaches a window without the focus: the line says it now.

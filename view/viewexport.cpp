@@ -75,7 +75,7 @@ void CScribbleView::cancelExportByLecturer()
 {
     cancelExport();
     exportEnded();
-    showStatusNote(QCoreApplication::translate("CScribbleView", "Export cancelled"));
+    showStatusNote(tr("Export cancelled"));
 }
 
 void CScribbleView::runExportSlice()
@@ -98,7 +98,7 @@ void CScribbleView::runExportSlice()
                 return;
             }
             // Where the file went, until the lecturer does something else.
-            showStatusNote(QCoreApplication::translate("CScribbleView", "Exported %1").arg(QDir::toNativeSeparators(exportPath_)));
+            showStatusNote(tr("Exported %1").arg(QDir::toNativeSeparators(exportPath_)));
             return;
         }
         if (clock_.nowMilliseconds() - start >= SLICE_MS)

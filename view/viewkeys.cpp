@@ -98,7 +98,7 @@ void CScribbleView::handleKey(int key)
         // Only the window that runs the import takes its Escape.
         if (key != KEY_ESCAPE || !importJob_)
             return;
-        cancelBoardsImport(QCoreApplication::translate("CScribbleView", "Slide import cancelled"));
+        cancelBoardsImport(tr("Slide import cancelled"));
     }
     // Stop cancels pending shapes first.
     if (key == KEY_S && doc_.canEdit(b))
@@ -182,8 +182,7 @@ bool CScribbleView::killConfirmed()
     // Kill cannot be taken back, and K sits among the keys used while drawing.
     const int after = std::max(sound, 0);
     const QString question =
-        QCoreApplication::translate("CScribbleView",
-                                    "Delete everything after %1 s on this board, and %2 s of sound? This cannot be undone.")
+        tr("Delete everything after %1 s on this board, and %2 s of sound? This cannot be undone.")
             .arg(QString::asprintf("%d.%d", p / 10, p % 10), QString::asprintf("%d.%d", after / 10, after % 10));
     // The question takes the keyboard, and no tick rewrites the status line
     // until it is answered: show the stopped transport now.

@@ -69,7 +69,7 @@ bool CScribbleView::pointAtStroke(int px, int py)
     const StrokeSpan stroke = strokeSpan(board, i);
     if (moveTo(std::min(board[stroke.last].frame + 1, doc_.audio->boardChunkCount()))) {
         const int began = board[stroke.first].frame;
-        showStatusNote(QCoreApplication::translate("CScribbleView", "%1; drawn at %2")
+        showStatusNote(tr("%1; drawn at %2")
                            .arg(statusLine(position(), doc_.audio->boardChunkCount(), doc_.transportState, doc_.mode,
                                            doc_.series, doc_.color),
                                 QString::asprintf("%d.%d", began / 10, began % 10)));

@@ -76,7 +76,7 @@ void CScribbleView::finishBoardsImport()
     QString error = job->takeError();
     const int pages = job->pageCount();
     if (error.isEmpty() && job->insertAfter(doc_, renderer_.boardIndex, &error)) {
-        showStatusNote(pages == 1 ? QCoreApplication::translate("CScribbleView", "Imported 1 board") : QCoreApplication::translate("CScribbleView", "Imported %1 boards").arg(pages));
+        showStatusNote(pages == 1 ? tr("Imported 1 board") : tr("Imported %1 boards").arg(pages));
         return;
     }
     statusNote_.clear();

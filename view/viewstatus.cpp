@@ -38,7 +38,7 @@ void CScribbleView::updateStatus()
 void CScribbleView::setTitle()
 {
     // One pass over both: a second arg() would also fill a "%1" in the file's name.
-    host_.setTitle(QCoreApplication::translate("CScribbleView", "%1 / Board %2").arg(doc_.title, QString::number(renderer_.boardIndex + 1)));
+    host_.setTitle(tr("%1 / Board %2").arg(doc_.title, QString::number(renderer_.boardIndex + 1)));
 }
 
 void CScribbleView::toggleZoom()

@@ -74,7 +74,8 @@ private slots:
         for (int r = 0; r < table->rowCount(); ++r)
             for (int c = 0; c < 2; ++c) {
                 const QRect cell = table->visualItemRect(table->item(r, c));
-                QVERIFY2(viewport.contains(cell), qPrintable(QStringLiteral("row %1 column %2 is cut off").arg(r).arg(c)));
+                QVERIFY2(viewport.contains(cell),
+                         qPrintable(QStringLiteral("row %1 column %2 is cut off").arg(r).arg(c)));
             }
         // Each row as tall as its text needs in the columns' final widths:
         // measured again now, no row changes.
@@ -84,7 +85,10 @@ private slots:
         table->resizeRowsToContents();
         for (int r = 0; r < table->rowCount(); ++r)
             QVERIFY2(table->rowHeight(r) == heights[r],
-                     qPrintable(QStringLiteral("row %1 is %2 pixels high for %3").arg(r).arg(heights[r]).arg(table->rowHeight(r))));
+                     qPrintable(QStringLiteral("row %1 is %2 pixels high for %3")
+                                    .arg(r)
+                                    .arg(heights[r])
+                                    .arg(table->rowHeight(r))));
 
         // Tab goes from the list to Close, not from cell to cell.
         QPushButton* close = window->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);

@@ -277,7 +277,8 @@ private slots:
             const int id = a->data().toInt();
             const QString words = a->text().section(QLatin1Char('\t'), 0, 0);
             const QString hint = a->text().section(QLatin1Char('\t'), 1);
-            const bool opens = std::find(std::begin(OPENS_A_DIALOG), std::end(OPENS_A_DIALOG), id) != std::end(OPENS_A_DIALOG);
+            const bool opens =
+                std::find(std::begin(OPENS_A_DIALOG), std::end(OPENS_A_DIALOG), id) != std::end(OPENS_A_DIALOG);
             QVERIFY2(words.endsWith(QStringLiteral("...")) == opens, qPrintable(a->text()));
             if (hint.isEmpty())
                 continue;

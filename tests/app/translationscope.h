@@ -25,7 +25,9 @@ public:
     }
     ~TranslationScope()
     {
-        for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const auto translators =
+            QCoreApplication::instance()->findChildren<QTranslator*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QTranslator* t : translators) {
             QCoreApplication::removeTranslator(t);
             delete t;
         }

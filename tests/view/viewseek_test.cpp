@@ -328,7 +328,8 @@ TEST(ViewSeek, ACtrlClickOnAStrokeMovesTheHeadJustPastItAndSaysWhenItWasDrawn)
             const QPoint on = it->from + (it->to - it->from) * k / 4;
             EXPECT_TRUE(f.first().inked(on.x(), on.y())) << "the stroke pointed at lost its pixel at " << k << "/4";
         }
-        EXPECT_TRUE(f.first().host.status.endsWith(QString::asprintf("; drawn at %d.%d", it->frame / 10, it->frame % 10)))
+        const QString began = QString::asprintf("; drawn at %d.%d", it->frame / 10, it->frame % 10);
+        EXPECT_TRUE(f.first().host.status.endsWith(began))
             << f.first().host.status.toStdString();
     }
     for (const PointCase& c : STROKES) {
