@@ -10,15 +10,12 @@ namespace mirvane {
 
 QString translationsFolder()
 {
-    const QString installed = QDir(QCoreApplication::applicationDirPath())
-                                  .absoluteFilePath(QStringLiteral("../share/mirvane/translations"));
-    if (QDir(installed).exists())
-        return QDir::cleanPath(installed);
-#ifdef MIRVANE_BUILD_TRANSLATIONS_DIR
-    return QStringLiteral(MIRVANE_BUILD_TRANSLATIONS_DIR);
-#else
-    return installed;
-#endif
+    // The program and the test programs sit one folder below the build
+    // tree's top, where the .qm files are made; no build path is baked in.
+    const QDir program(QCoreApplication::applicationDirPath());
+    const QString installed = QDir::cleanPath(program.absoluteFilePath(QStringLiteral("../share/mirvane/translations")));
+    const QString built = QDir::cleanPath(program.absoluteFilePath(QStringLiteral("../translations")));
+    return QDir(installed).exists() || !QDir(built).exists() ? installed : built;
 }
 
 bool installTranslations(QCoreApplication& app, const QLocale& locale)

@@ -12,8 +12,8 @@ namespace mirvane {
 // Installs the translators for locale on app; they live as long as app. True
 // when the program's own translation for that language was found.
 bool installTranslations(QCoreApplication& app, const QLocale& locale);
-// Where the program's .qm files are: installed beside the program's share
-// folder, or in the build tree when it runs from there.
+// Where the program's .qm files are: share/mirvane/translations beside the
+// installed program's bin, or translations/ in the build tree it runs from.
 QString translationsFolder();
 
 }  // namespace mirvane
