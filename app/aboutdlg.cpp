@@ -1,5 +1,6 @@
 #include "app/aboutdlg.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -21,20 +22,21 @@ QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent)
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setModal(true);
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About Mirvane"));
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(tr("OK"), this);
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CAboutDlg::accept);
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(plainLabel(QStringLiteral("Mirvane Version " MIRVANE_VERSION), QStringLiteral("versionLabel"), this), 0, 0);
+    const QString version = tr("Mirvane Version %1").arg(QStringLiteral(MIRVANE_VERSION));
+    layout->addWidget(plainLabel(version, QStringLiteral("versionLabel"), this), 0, 0);
     layout->addWidget(
-        plainLabel(QStringLiteral("Copyright (C) the Mirvane developers"), QStringLiteral("noticeLabel"), this), 1,
+        plainLabel(tr("Copyright (C) the Mirvane developers"), QStringLiteral("noticeLabel"), this), 1,
         0);
     layout->addWidget(ok, 0, 1, 2, 1, Qt::AlignTop);
-    layout->addWidget(plainLabel(QStringLiteral("MP3 audio encoding by the LAME encoding engine\n"
+    layout->addWidget(plainLabel(tr("MP3 audio encoding by the LAME encoding engine\n"
                                                 "(https://lame.sourceforge.io)"),
                                  QStringLiteral("creditLabel"), this),
                       2, 0, 1, 2);

@@ -11,6 +11,7 @@
 #include "model/scribbledoc.h"
 #include "model/usermessage.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -40,8 +41,10 @@ void exportFinalBoardImage(BoardWidget& board)
     CScribbleDoc& doc = board.lecture().doc();
     const int b = board.view().boardIndex();
     const QString name = boardImageName(lectureName(doc), b);
-    const QString path = askSaveFile(&board, QStringLiteral("Export Final Board Image"), doc.path, name,
-                                     QStringLiteral("png"), QStringLiteral("PNG Files (*.png);;All Files (*)"));
+    const QString path =
+        askSaveFile(&board, QCoreApplication::translate("BoardImageExport", "Export Final Board Image"), doc.path, name,
+                    QStringLiteral("png"),
+                    QCoreApplication::translate("BoardImageExport", "PNG Files (*.png);;All Files (*)"));
     if (path.isEmpty())
         return;
     QString error;
@@ -61,7 +64,8 @@ void exportAllBoardImages(BoardWidget& board)
 {
     CScribbleDoc& doc = board.lecture().doc();
     const QString folder =
-        prompts().existingFolder(&board, QStringLiteral("Export All Board Images"), dialogFolder(doc.path));
+        prompts().existingFolder(&board, QCoreApplication::translate("BoardImageExport", "Export All Board Images"),
+                                 dialogFolder(doc.path));
     if (folder.isEmpty())
         return;
     rememberDialogFolder(QDir(folder).filePath(QStringLiteral(".")));

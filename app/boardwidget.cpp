@@ -93,6 +93,8 @@ BoardWidget::BoardWidget(LectureDocument& lecture, CChildFrame& frame)
     // Every pixel comes from the back buffer: no background to erase first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::ArrowCursor);
+    setAccessibleDescription(
+        tr("Drawing board: draw with the mouse; R records, S stops, P plays, F1 to F7 choose the tool"));
 }
 
 BoardWidget::~BoardWidget() = default;
@@ -160,6 +162,9 @@ QPoint BoardWidget::cursorPosition() const
 void BoardWidget::setTitle(const QString& title)
 {
     frame_.setWindowTitle(title);
+    // The window's name ("Lecture1 / Board 1") is the board's name for a screen reader.
+    setAccessibleName(title);
+    frame_.setAccessibleName(title);
 }
 
 bool BoardWidget::fitCanvas()

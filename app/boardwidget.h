@@ -7,6 +7,7 @@
 #include "view/scribbleview.h"
 #include "view/viewhost.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace mirvane {
@@ -15,6 +16,8 @@ class CChildFrame;
 class LectureDocument;
 
 class BoardWidget : public QWidget, public ViewHost {
+    Q_DECLARE_TR_FUNCTIONS(BoardWidget)
+
 public:
     BoardWidget(LectureDocument& lecture, CChildFrame& frame);
     ~BoardWidget() override;

@@ -2,6 +2,7 @@
 
 #include "app/dataexchange.h"
 
+#include <QCoreApplication>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -24,11 +25,11 @@ constexpr int MAX_RADIUS = 1000;
 CCircleInfoDlg::CCircleInfoDlg(QWidget* parent)
     : PropertyDialog(parent), widthGroup_(new QButtonGroup(this)), radiusGroup_(new QButtonGroup(this))
 {
-    setWindowTitle(QStringLiteral("Circle Properties"));
+    setWindowTitle(tr("Circle Properties"));
 
-    auto* radiusBox = new QGroupBox(QStringLiteral("Radius"), this);
-    auto* click = addRadio(*radiusGroup_, QStringLiteral("&Click to Determine"), QStringLiteral("clickRadio"));
-    auto* fixed = addRadio(*radiusGroup_, QStringLiteral("&Fixed: "), QStringLiteral("fixedRadio"));
+    auto* radiusBox = new QGroupBox(tr("Radius"), this);
+    auto* click = addRadio(*radiusGroup_, tr("&Click to Determine"), QStringLiteral("clickRadio"));
+    auto* fixed = addRadio(*radiusGroup_, tr("&Fixed: "), QStringLiteral("fixedRadio"));
     radiusEdit_ = addIntegerEdit(QStringLiteral("radiusEdit"));
     auto* fixedRow = new QHBoxLayout;
     fixedRow->addWidget(fixed);
@@ -38,9 +39,9 @@ CCircleInfoDlg::CCircleInfoDlg(QWidget* parent)
     radiusLayout->addWidget(click);
     radiusLayout->addLayout(fixedRow);
 
-    auto* widthBox = new QGroupBox(QStringLiteral("Width"), this);
-    auto* thin = addRadio(*widthGroup_, QStringLiteral("Thi&n"), QStringLiteral("thinRadio"));
-    auto* thick = addRadio(*widthGroup_, QStringLiteral("Thic&k"), QStringLiteral("thickRadio"));
+    auto* widthBox = new QGroupBox(tr("Width"), this);
+    auto* thin = addRadio(*widthGroup_, tr("Thi&n"), QStringLiteral("thinRadio"));
+    auto* thick = addRadio(*widthGroup_, tr("Thic&k"), QStringLiteral("thickRadio"));
     auto* widthLayout = new QVBoxLayout(widthBox);
     widthLayout->addWidget(thin);
     widthLayout->addWidget(thick);

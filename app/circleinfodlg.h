@@ -9,9 +9,13 @@
 class QButtonGroup;
 class QLineEdit;
 
+#include <QCoreApplication>
+
 namespace mirvane {
 
 class CCircleInfoDlg : public PropertyDialog {
+    Q_DECLARE_TR_FUNCTIONS(CCircleInfoDlg)
+
 public:
     explicit CCircleInfoDlg(QWidget* parent = nullptr);
 

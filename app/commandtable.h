@@ -48,6 +48,8 @@ struct MenuLayout {
 // Every command, in no particular order.
 std::span<const CommandInfo> allCommands();
 const CommandInfo* commandInfo(int id);
+// A text of the table (a menu item, prompt, tooltip or menu title) in the user's language.
+QString commandText(const char* text);
 // The main window's menu while no lecture window is open, and the lecture window's.
 std::span<const MenuLayout> mainMenu();
 std::span<const MenuLayout> lectureMenu();

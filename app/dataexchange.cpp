@@ -3,6 +3,7 @@
 #include "app/prompts.h"
 #include "model/applicationname.h"
 
+#include <QCoreApplication>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLineEdit>
@@ -71,11 +72,11 @@ bool DataExchange::integer(QLineEdit& edit, int& field, int min, int max)
     }
     int value = 0;
     if (!parseInteger(edit.text(), &value)) {
-        refuse(edit, QStringLiteral("Please enter an integer."));
+        refuse(edit, tr("Please enter an integer."));
         return false;
     }
     if (value < min || value > max) {
-        refuse(edit, QStringLiteral("Please enter an integer between %1 and %2.").arg(min).arg(max));
+        refuse(edit, tr("Please enter an integer between %1 and %2.").arg(min).arg(max));
         return false;
     }
     field = value;

@@ -6,6 +6,7 @@
 // focus goes back to it so the user can correct it at once. The message is
 // a warning through the program's prompts.
 
+#include <QCoreApplication>
 #include <QString>
 
 class QButtonGroup;
@@ -21,6 +22,8 @@ namespace mirvane {
 bool parseInteger(const QString& text, int* value);
 
 class DataExchange {
+    Q_DECLARE_TR_FUNCTIONS(DataExchange)
+
 public:
     // saving: controls into fields (OK); otherwise fields into controls (opening).
     explicit DataExchange(bool saving) : saving_(saving) {}

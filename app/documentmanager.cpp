@@ -14,6 +14,7 @@
 #include "model/nativepath.h"
 #include "model/usermessage.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@
 
 namespace mirvane {
 
-const QString DocumentManager::FILE_FILTER = QStringLiteral("Mirvane Files (*.lec)");
+const char* const DocumentManager::FILE_FILTER = QT_TRANSLATE_NOOP("DocumentManager", "Mirvane Files (*.lec)");
 
 namespace {
 
@@ -166,7 +167,8 @@ LectureDocument* DocumentManager::openDocument(const QString& path)
 bool DocumentManager::openWithDialog()
 {
     const LectureDocument* front = active();
-    const QString path = askOpenFile(&main_, QStringLiteral("Open"), front ? front->doc().path : QString(), FILE_FILTER);
+    const QString path = askOpenFile(&main_, tr("Open"), front ? front->doc().path : QString(),
+                                     tr(FILE_FILTER));
     if (path.isEmpty())
         return false;
     return openDocument(path) != nullptr;
@@ -202,8 +204,8 @@ bool DocumentManager::saveAs(LectureDocument& lecture)
         proposed = proposedFileName(lecture.doc().title);
     // Saving keeps a recording going, also while the file is being chosen.
     lecture.setTransportKept(true);
-    const QString path = askSaveFile(&main_, QStringLiteral("Save As"), lecture.doc().path, proposed,
-                                     QStringLiteral("lec"), FILE_FILTER);
+    const QString path = askSaveFile(&main_, tr("Save As"), lecture.doc().path, proposed,
+                                     QStringLiteral("lec"), tr(FILE_FILTER));
     lecture.setTransportKept(false);
     if (path.isEmpty())
         return false;
@@ -239,7 +241,7 @@ bool DocumentManager::saveModified(LectureDocument& lecture)
 {
     if (!lecture.isModified())
         return true;
-    switch (prompts().askSaveChanges(&main_, QStringLiteral("Save changes to %1?").arg(lecture.doc().title),
+    switch (prompts().askSaveChanges(&main_, tr("Save changes to %1?").arg(lecture.doc().title),
                                      APPLICATION_NAME)) {
     case Prompts::SaveAnswer::Save:
         return save(lecture);
@@ -306,7 +308,7 @@ void DocumentManager::discard(LectureDocument& lecture)
     main_.lectureWindowsChanged();
     // Nothing left to report on: the idle prompt, not the last lecture's line.
     if (documents_.empty())
-        main_.setStatusText(QStringLiteral("Ready"));
+        main_.setStatusText(tr("Ready"));
 }
 
 int DocumentManager::offerRecovery(const QStringList& journals)

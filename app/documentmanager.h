@@ -5,6 +5,7 @@
 
 #include "app/recentfiles.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,8 @@ class LectureDocument;
 class WaveBackend;
 
 class DocumentManager : public QObject {
+    Q_DECLARE_TR_FUNCTIONS(DocumentManager)
+
 public:
     explicit DocumentManager(CMainFrame& main);
     ~DocumentManager() override;
@@ -68,7 +71,7 @@ public:
     // The wave devices of lectures created from now on; null takes the process's.
     void setWaveBackend(WaveBackend* backend) { backend_ = backend; }
 
-    static const QString FILE_FILTER;
+    static const char* const FILE_FILTER;
 
 private:
     bool saveTo(LectureDocument& lecture, const QString& path);

@@ -2,6 +2,7 @@
 
 #include "app/dataexchange.h"
 
+#include <QCoreApplication>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -25,13 +26,13 @@ constexpr int MAX_LATTICE_RADIUS = 500;
 
 CGridInfoDlg::CGridInfoDlg(QWidget* parent) : PropertyDialog(parent), typeGroup_(new QButtonGroup(this))
 {
-    setWindowTitle(QStringLiteral("Grid Properties"));
+    setWindowTitle(tr("Grid Properties"));
 
-    auto* dimensionsBox = new QGroupBox(QStringLiteral("Dimensions"), this);
-    auto* verticalLabel = new QLabel(QStringLiteral("&Vertical Cells:"), this);
+    auto* dimensionsBox = new QGroupBox(tr("Dimensions"), this);
+    auto* verticalLabel = new QLabel(tr("&Vertical Cells:"), this);
     verticalEdit_ = addIntegerEdit(QStringLiteral("verticalCellsEdit"));
     verticalLabel->setBuddy(verticalEdit_);
-    auto* horizontalLabel = new QLabel(QStringLiteral("&Horizontal Cells:"), this);
+    auto* horizontalLabel = new QLabel(tr("&Horizontal Cells:"), this);
     horizontalEdit_ = addIntegerEdit(QStringLiteral("horizontalCellsEdit"));
     horizontalLabel->setBuddy(horizontalEdit_);
     auto* dimensionsLayout = new QGridLayout(dimensionsBox);
@@ -40,9 +41,9 @@ CGridInfoDlg::CGridInfoDlg(QWidget* parent) : PropertyDialog(parent), typeGroup_
     dimensionsLayout->addWidget(horizontalLabel, 1, 0);
     dimensionsLayout->addWidget(horizontalEdit_, 1, 1);
 
-    auto* typeBox = new QGroupBox(QStringLiteral("Type"), this);
-    auto* grid = addRadio(*typeGroup_, QStringLiteral("&Grid"), QStringLiteral("gridRadio"));
-    auto* lattice = addRadio(*typeGroup_, QStringLiteral("&Lattice w/radius:"), QStringLiteral("latticeRadio"));
+    auto* typeBox = new QGroupBox(tr("Type"), this);
+    auto* grid = addRadio(*typeGroup_, tr("&Grid"), QStringLiteral("gridRadio"));
+    auto* lattice = addRadio(*typeGroup_, tr("&Lattice w/radius:"), QStringLiteral("latticeRadio"));
     latticeRadiusEdit_ = addIntegerEdit(QStringLiteral("latticeRadiusEdit"));
     auto* typeLayout = new QGridLayout(typeBox);
     typeLayout->addWidget(grid, 0, 0);

@@ -9,9 +9,13 @@
 class QButtonGroup;
 class QLineEdit;
 
+#include <QCoreApplication>
+
 namespace mirvane {
 
 class CGridInfoDlg : public PropertyDialog {
+    Q_DECLARE_TR_FUNCTIONS(CGridInfoDlg)
+
 public:
     explicit CGridInfoDlg(QWidget* parent = nullptr);
 

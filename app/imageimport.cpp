@@ -10,13 +10,14 @@
 #include "model/scribbledoc.h"
 #include "model/usermessage.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <memory>
 
 namespace mirvane {
 
-const QString IMAGE_FILE_FILTER = QStringLiteral(
+const char* const IMAGE_FILE_FILTER = QT_TRANSLATE_NOOP("ImageImport",
     "All pictures (*.jpg *.jpeg *.bmp *.png *.gif);;JPG Files (*.jpg *.jpeg);;Windows BMP Files (*.bmp);;"
     "PNG Files (*.png);;GIF Files (*.gif)");
 
@@ -36,7 +37,8 @@ QString importErrorText(const QString& path)
 void importImage(BoardWidget& board)
 {
     CScribbleDoc& doc = board.lecture().doc();
-    const QString path = askOpenFile(&board, QStringLiteral("Import Image"), doc.path, IMAGE_FILE_FILTER);
+    const QString path = askOpenFile(&board, QCoreApplication::translate("ImageImport", "Import Image"), doc.path,
+                                     QCoreApplication::translate("ImageImport", IMAGE_FILE_FILTER));
     if (path.isEmpty())
         return;
     doc.pendingImage.reset();

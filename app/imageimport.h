@@ -11,7 +11,7 @@ namespace mirvane {
 class BoardWidget;
 
 // The open dialog's filter: all pictures first, then JPG, Windows BMP, PNG and GIF files.
-extern const QString IMAGE_FILE_FILTER;
+extern const char* const IMAGE_FILE_FILTER;
 
 // Why the picture at path was not imported, in one sentence that names it.
 QString importErrorText(const QString& path);

@@ -1,21 +1,26 @@
 #pragma once
 
 // The keys of the board and of the main window, as the lecturer learns them:
-// one table for the Keyboard Shortcuts window and for --help.
+// one list for the Keyboard Shortcuts window and for --help. The board's own
+// keys come from the table here; the menu shortcuts from the command table,
+// so that the list shows every accelerator the menus have.
 
 #include <QString>
 
-#include <span>
+#include <vector>
 
 namespace mirvane {
 
 struct KeyMapRow {
-    const char* keys;
-    const char* what;
+    QString keys;
+    QString what;
 };
 
-std::span<const KeyMapRow> keyMap();
-// The table as plain text, one key per line, the descriptions in one column.
+// In the user's language, or in English, the texts' source, for the command line.
+enum class KeyMapLanguage { Translated, English };
+
+std::vector<KeyMapRow> keyMap(KeyMapLanguage language = KeyMapLanguage::Translated);
+// The table in English as plain text, one key per line, the descriptions in one column.
 QString keyMapText();
 
 }  // namespace mirvane

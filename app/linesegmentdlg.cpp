@@ -2,6 +2,7 @@
 
 #include "app/dataexchange.h"
 
+#include <QCoreApplication>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -19,43 +20,43 @@ CLineSegmentDlg::CLineSegmentDlg(QWidget* parent)
       alignmentGroup_(new QButtonGroup(this)),
       widthGroup_(new QButtonGroup(this))
 {
-    setWindowTitle(QStringLiteral("Line Segment Properties"));
+    setWindowTitle(tr("Line Segment Properties"));
 
-    auto* typeBox = new QGroupBox(QStringLiteral("Type"), this);
-    auto* individual = addRadio(*typeGroup_, QStringLiteral("&Individual Line Segments"),
+    auto* typeBox = new QGroupBox(tr("Type"), this);
+    auto* individual = addRadio(*typeGroup_, tr("&Individual Line Segments"),
                                 QStringLiteral("individualRadio"));
-    auto* connected = addRadio(*typeGroup_, QStringLiteral("&Series of Connected Line Segments"),
+    auto* connected = addRadio(*typeGroup_, tr("&Series of Connected Line Segments"),
                                QStringLiteral("connectedRadio"));
-    auto* closed = addRadio(*typeGroup_, QStringLiteral("&Closed Series of Line Segments"),
+    auto* closed = addRadio(*typeGroup_, tr("&Closed Series of Line Segments"),
                             QStringLiteral("closedRadio"));
     auto* typeLayout = new QVBoxLayout(typeBox);
     typeLayout->addWidget(individual);
     typeLayout->addWidget(connected);
     typeLayout->addWidget(closed);
 
-    auto* arrowheadsBox = new QGroupBox(QStringLiteral("Arrowheads"), this);
-    auto* none = addRadio(*arrowheadsGroup_, QStringLiteral("N&one"), QStringLiteral("noArrowheadsRadio"));
+    auto* arrowheadsBox = new QGroupBox(tr("Arrowheads"), this);
+    auto* none = addRadio(*arrowheadsGroup_, tr("N&one"), QStringLiteral("noArrowheadsRadio"));
     auto* oneDirection =
-        addRadio(*arrowheadsGroup_, QStringLiteral("One &Direction"), QStringLiteral("oneDirectionRadio"));
+        addRadio(*arrowheadsGroup_, tr("One &Direction"), QStringLiteral("oneDirectionRadio"));
     auto* twoDirections =
-        addRadio(*arrowheadsGroup_, QStringLiteral("&Two Directions"), QStringLiteral("twoDirectionsRadio"));
+        addRadio(*arrowheadsGroup_, tr("&Two Directions"), QStringLiteral("twoDirectionsRadio"));
     auto* arrowheadsLayout = new QVBoxLayout(arrowheadsBox);
     arrowheadsLayout->addWidget(none);
     arrowheadsLayout->addWidget(oneDirection);
     arrowheadsLayout->addWidget(twoDirections);
 
-    auto* alignmentBox = new QGroupBox(QStringLiteral("Alignment"), this);
-    auto* arbitrary = addRadio(*alignmentGroup_, QStringLiteral("&Arbitrary"), QStringLiteral("arbitraryRadio"));
-    auto* vertical = addRadio(*alignmentGroup_, QStringLiteral("&Vertical"), QStringLiteral("verticalRadio"));
-    auto* horizontal = addRadio(*alignmentGroup_, QStringLiteral("&Horizontal"), QStringLiteral("horizontalRadio"));
+    auto* alignmentBox = new QGroupBox(tr("Alignment"), this);
+    auto* arbitrary = addRadio(*alignmentGroup_, tr("&Arbitrary"), QStringLiteral("arbitraryRadio"));
+    auto* vertical = addRadio(*alignmentGroup_, tr("&Vertical"), QStringLiteral("verticalRadio"));
+    auto* horizontal = addRadio(*alignmentGroup_, tr("&Horizontal"), QStringLiteral("horizontalRadio"));
     auto* alignmentLayout = new QVBoxLayout(alignmentBox);
     alignmentLayout->addWidget(arbitrary);
     alignmentLayout->addWidget(vertical);
     alignmentLayout->addWidget(horizontal);
 
-    auto* widthBox = new QGroupBox(QStringLiteral("Width"), this);
-    auto* thin = addRadio(*widthGroup_, QStringLiteral("Thi&n"), QStringLiteral("thinRadio"));
-    auto* thick = addRadio(*widthGroup_, QStringLiteral("Thic&k"), QStringLiteral("thickRadio"));
+    auto* widthBox = new QGroupBox(tr("Width"), this);
+    auto* thin = addRadio(*widthGroup_, tr("Thi&n"), QStringLiteral("thinRadio"));
+    auto* thick = addRadio(*widthGroup_, tr("Thic&k"), QStringLiteral("thickRadio"));
     auto* widthLayout = new QVBoxLayout(widthBox);
     widthLayout->addWidget(thin);
     widthLayout->addWidget(thick);

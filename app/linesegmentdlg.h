@@ -7,9 +7,13 @@
 
 class QButtonGroup;
 
+#include <QCoreApplication>
+
 namespace mirvane {
 
 class CLineSegmentDlg : public PropertyDialog {
+    Q_DECLARE_TR_FUNCTIONS(CLineSegmentDlg)
+
 public:
     explicit CLineSegmentDlg(QWidget* parent = nullptr);
 

@@ -1,9 +1,11 @@
 #include "app/scribble.h"
+#include "app/translations.h"
 
 #include "audio/wavebackend.h"
 #include "model/nativepath.h"
 
 #include <QApplication>
+#include <QLocale>
 
 #include <csignal>
 #include <cstdio>
@@ -36,6 +38,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
+    // The command line above stays English; the windows speak the user's language.
+    mirvane::installTranslations(app, QLocale());
     mirvane::CScribbleApp scribble;
     if (!scribble.initInstance(arguments))
         return 2;

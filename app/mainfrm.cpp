@@ -19,6 +19,7 @@
 #include "view/commandids.h"
 #include "view/scribbleview.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -92,9 +93,11 @@ CMainFrame::CMainFrame() : mdi_(new QMdiArea(this)), status_(new MainStatusBar(t
     createToolBar();
     // The play head of the focused board, on a row of its own under the toolbar.
     addToolBarBreak(Qt::TopToolBarArea);
-    auto* position = new QToolBar(QStringLiteral("Position"), this);
+    auto* position = new QToolBar(tr("Position"), this);
     position->setObjectName(QStringLiteral("positionToolBar"));
     position->setMovable(false);
+    toolbar_->setAccessibleName(toolbar_->windowTitle());
+    position->setAccessibleName(position->windowTitle());
     position->addWidget(positionBar_ = new PositionBar(position));
     addToolBar(Qt::TopToolBarArea, position);
     setStatusBar(status_);
@@ -142,21 +145,20 @@ QString CMainFrame::statusText() const
 void CMainFrame::createActions()
 {
     for (const CommandInfo& c : allCommands()) {
-        auto* a = new QAction(QString::fromUtf8(c.text), this);
+        auto* a = new QAction(commandText(c.text), this);
         a->setObjectName(QStringLiteral("command%1").arg(c.id));
         a->setData(c.id);
-        a->setStatusTip(QString::fromUtf8(c.prompt));
+        a->setStatusTip(commandText(c.prompt));
         if (*c.tooltip)
-            a->setToolTip(QString::fromUtf8(c.tooltip));
+            a->setToolTip(commandText(c.tooltip));
         if (*c.shortcut) {
             a->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
             a->setShortcutContext(Qt::WindowShortcut);
         }
         const QIcon icon = toolbarIcon(c.id);
-        if (!icon.isNull()) {
+        // The menus show the toolbar's pictures, so the two read as one vocabulary.
+        if (!icon.isNull())
             a->setIcon(icon);
-            a->setIconVisibleInMenu(false);
-        }
         const int id = c.id;
         QObject::connect(a, &QAction::triggered, this, [this, id] { onCommand(id); });
         // On the window itself, so accelerators work whichever menu bar shows.
@@ -167,7 +169,7 @@ void CMainFrame::createActions()
 
 QMenu* CMainFrame::buildMenu(const char* title, std::span<const int> items)
 {
-    auto* menu = new QMenu(QString::fromUtf8(title), this);
+    auto* menu = new QMenu(commandText(title), this);
     for (int id : items) {
         if (id == SEPARATOR)
             menu->addSeparator();
@@ -227,7 +229,7 @@ void CMainFrame::saveWindowPlace() const
 
 void CMainFrame::createToolBar()
 {
-    toolbar_ = new QToolBar(QStringLiteral("Toolbar"), this);
+    toolbar_ = new QToolBar(tr("Toolbar"), this);
     toolbar_->setObjectName(QStringLiteral("toolBar"));
     toolbar_->setMovable(true);
     toolbar_->setFloatable(true);
@@ -239,6 +241,12 @@ void CMainFrame::createToolBar()
         else
             toolbar_->addAction(action(id));
     }
+    // A screen reader says the button's name and what it does, as the tip and the prompt show them.
+    for (QAction* a : toolbar_->actions())
+        if (QWidget* button = toolbar_->widgetForAction(a); button && !a->isSeparator()) {
+            button->setAccessibleName(a->toolTip());
+            button->setAccessibleDescription(a->statusTip());
+        }
     addToolBar(Qt::TopToolBarArea, toolbar_);
 }
 
@@ -324,7 +332,7 @@ void CMainFrame::updateRecentFileMenus()
         for (int i = 0; i < files.size(); ++i) {
             const QString file = files.at(i);
             auto* a = new QAction(recentFileLabel(i + 1, file), menu);
-            a->setStatusTip(QStringLiteral("Open %1").arg(QDir::toNativeSeparators(file)));
+            a->setStatusTip(tr("Open %1").arg(QDir::toNativeSeparators(file)));
             QObject::connect(a, &QAction::triggered, this, [this, file] {
                 if (BoardWidget* board = activeBoard())
                     board->view().lecturerActed();

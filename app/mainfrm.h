@@ -7,6 +7,7 @@
 #include "app/documentmanager.h"
 #include "app/heartbeattimer.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
 
 #include <functional>
@@ -28,6 +29,8 @@ class MainStatusBar;
 class PositionBar;
 
 class CMainFrame : public QMainWindow {
+    Q_DECLARE_TR_FUNCTIONS(CMainFrame)
+
 public:
     CMainFrame();
     ~CMainFrame() override;

@@ -1,8 +1,12 @@
 #include "app/mainstatusbar.h"
 
 #include "app/lockindicators.h"
+#include "model/event.h"
+#include "model/scribbledoc.h"
+#include "view/statusline.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,27 +25,22 @@ namespace {
 
 QLabel* makePane(QWidget* parent, const char* name, const char* text)
 {
-    auto* pane = new QLabel(QString::fromLatin1(text), parent);
+    auto* pane = new QLabel(QCoreApplication::translate("MainStatusBar", text), parent);
     pane->setObjectName(QString::fromLatin1(name));
     return pane;
 }
-
-const QString NO_MICROPHONE = QStringLiteral("No microphone");
-const QString MICROPHONE_SILENT = QStringLiteral("Microphone silent");
-const QString MICROPHONE_LOST = QStringLiteral("Microphone lost");
-const QString SPEAKER_LOST = QStringLiteral("Speaker lost");
 
 QString warningText(InputLevel::Show show)
 {
     switch (show) {
     case InputLevel::Show::Silent:
-        return MICROPHONE_SILENT;
+        return QCoreApplication::translate("MainStatusBar", "Microphone silent");
     case InputLevel::Show::MicrophoneLost:
-        return MICROPHONE_LOST;
+        return QCoreApplication::translate("MainStatusBar", "Microphone lost");
     case InputLevel::Show::SpeakerLost:
-        return SPEAKER_LOST;
+        return QCoreApplication::translate("MainStatusBar", "Speaker lost");
     default:
-        return NO_MICROPHONE;
+        return QCoreApplication::translate("MainStatusBar", "No microphone");
     }
 }
 
@@ -66,18 +65,18 @@ QString localTimeText(const char* format)
 
 MainStatusBar::MainStatusBar(QWidget* parent)
     : QStatusBar(parent),
-      statusText_(QStringLiteral("0.0/0.0 stopped (pen, black)")),
+      statusText_(statusLine(0, 0, DOCSTATE_STOP, EVENTKIND_PEN, 0, 1)),
       statusPane_(makePane(this, "statusTextPane", "")),
       microphonePane_(new QStackedWidget(this)),
       microphoneBlank_(new QWidget(microphonePane_)),
       levelMeter_(new QProgressBar(microphonePane_)),
       microphoneWarning_(makePane(microphonePane_, "microphoneWarning", "")),
       recoveryPane_(makePane(this, "recoveryPane", "")),
-      capsPane_(makePane(this, "capsPane", "CAP")),
-      numPane_(makePane(this, "numPane", "NUM")),
-      scrollPane_(makePane(this, "scrollPane", "SCRL")),
-      datePane_(makePane(this, "datePane", "Date")),
-      timePane_(makePane(this, "timePane", "Time")),
+      capsPane_(makePane(this, "capsPane", QT_TRANSLATE_NOOP("MainStatusBar", "CAP"))),
+      numPane_(makePane(this, "numPane", QT_TRANSLATE_NOOP("MainStatusBar", "NUM"))),
+      scrollPane_(makePane(this, "scrollPane", QT_TRANSLATE_NOOP("MainStatusBar", "SCRL"))),
+      datePane_(makePane(this, "datePane", QT_TRANSLATE_NOOP("MainStatusBar", "Date"))),
+      timePane_(makePane(this, "timePane", QT_TRANSLATE_NOOP("MainStatusBar", "Time"))),
       clock_(new QTimer(this))
 {
     statusPane_->setText(statusText_);
@@ -93,7 +92,8 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     levelMeter_->setRange(InputLevel::FLOOR_DB, 0);
     levelMeter_->setValue(InputLevel::FLOOR_DB);
     levelMeter_->setTextVisible(false);
-    levelMeter_->setToolTip(QStringLiteral("Microphone level (peak, %1 to 0 dB)").arg(InputLevel::FLOOR_DB));
+    levelMeter_->setToolTip(
+        QCoreApplication::translate("MainStatusBar", "Microphone level (peak, %1 to 0 dB)").arg(InputLevel::FLOOR_DB));
     // As tall as the text panes, so that the bar does not grow.
     levelMeter_->setMaximumHeight(QFontMetrics(font()).height());
     microphoneWarning_->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
@@ -103,8 +103,9 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     QFont bold = font();
     bold.setBold(true);
     int widest = 90;
-    for (const QString& warning : {NO_MICROPHONE, MICROPHONE_SILENT, MICROPHONE_LOST, SPEAKER_LOST})
-        widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(warning) + 8);
+    for (InputLevel::Show show : {InputLevel::Show::NoMicrophone, InputLevel::Show::Silent,
+                                  InputLevel::Show::MicrophoneLost, InputLevel::Show::SpeakerLost})
+        widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(warningText(show)) + 8);
     microphonePane_->setFixedWidth(widest);
     microphonePane_->setCurrentWidget(microphoneBlank_);
     // Beside the microphone: both say that the work may not be kept.
@@ -114,6 +115,26 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     addPermanentWidget(microphonePane_);
     for (QLabel* pane : {capsPane_, numPane_, scrollPane_, datePane_, timePane_})
         addPermanentWidget(pane);
+
+    // What each pane is, for a screen reader; the changing ones describe themselves with their text.
+    statusPane_->setAccessibleName(QCoreApplication::translate("MainStatusBar", "Status line"));
+    statusPane_->setAccessibleDescription(statusText_);
+    microphonePane_->setAccessibleName(QCoreApplication::translate("MainStatusBar", "Microphone"));
+    levelMeter_->setAccessibleName(QCoreApplication::translate("MainStatusBar", "Microphone level"));
+    levelMeter_->setAccessibleDescription(levelMeter_->toolTip());
+    microphoneWarning_->setAccessibleName(QCoreApplication::translate("MainStatusBar", "Microphone warning"));
+    recoveryPane_->setAccessibleName(QCoreApplication::translate("MainStatusBar", "Recovery file"));
+    capsPane_->setAccessibleName(QCoreApplication::translate("MainStatusBar", "Caps Lock"));
+    capsPane_->setAccessibleDescription(
+        QCoreApplication::translate("MainStatusBar", "Shown bright while Caps Lock is on"));
+    numPane_->setAccessibleName(QCoreApplication::translate("MainStatusBar", "Num Lock"));
+    numPane_->setAccessibleDescription(
+        QCoreApplication::translate("MainStatusBar", "Shown bright while Num Lock is on"));
+    scrollPane_->setAccessibleName(QCoreApplication::translate("MainStatusBar", "Scroll Lock"));
+    scrollPane_->setAccessibleDescription(
+        QCoreApplication::translate("MainStatusBar", "Shown bright while Scroll Lock is on"));
+    datePane_->setAccessibleName(QCoreApplication::translate("MainStatusBar", "Date"));
+    timePane_->setAccessibleName(QCoreApplication::translate("MainStatusBar", "Time"));
 
     clock_->setObjectName(QStringLiteral("clockTimer"));
     clock_->setInterval(1000);
@@ -133,6 +154,7 @@ void MainStatusBar::setStatusText(const QString& text)
         --length;
     statusText_ = text.left(length);
     statusPane_->setText(statusText_);
+    statusPane_->setAccessibleDescription(statusText_);
 }
 
 void MainStatusBar::menuAboutToShow()
@@ -177,6 +199,7 @@ void MainStatusBar::showRecoveryStatus(const QString& text)
     // the status line its room, and the tip has it whole.
     recoveryPane_->setText(QFontMetrics(recoveryPane_->font()).elidedText(text, Qt::ElideMiddle, 360));
     recoveryPane_->setToolTip(text);
+    recoveryPane_->setAccessibleDescription(text);
     // Not while a menu's prompt has the whole bar: it shows when the menu closes.
     recoveryPane_->setVisible(!text.isEmpty() && !widened());
 }
@@ -196,6 +219,7 @@ void MainStatusBar::showMicrophonePane()
     case InputLevel::Show::MicrophoneLost:
     case InputLevel::Show::SpeakerLost:
         microphoneWarning_->setText(warningText(inputLevel_.show()));
+        microphoneWarning_->setAccessibleDescription(microphoneWarning_->text());
         microphonePane_->setCurrentWidget(microphoneWarning_);
         break;
     }
@@ -240,6 +264,7 @@ void MainStatusBar::setFittedText(QLabel* pane, const QString& text)
     const int chrome = pane->width() - pane->contentsRect().width() + 2 * pane->margin();
     pane->setFixedWidth(QFontMetrics(font()).horizontalAdvance(text) + chrome);
     pane->setText(text);
+    pane->setAccessibleDescription(text);
     pane->setEnabled(true);
 }
 

@@ -3,6 +3,7 @@
 #include "app/boardwidget.h"
 #include "view/scribbleview.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -23,7 +24,9 @@ PositionBar::PositionBar(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("positionBar"));
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setToolTip(QStringLiteral("Play head: click or drag to move it"));
+    setToolTip(tr("Play head: click or drag to move it"));
+    setAccessibleName(tr("Play head"));
+    setAccessibleDescription(toolTip());
 }
 
 QString PositionBar::formatFrames(int frames)
@@ -57,6 +60,9 @@ void PositionBar::refresh()
     if (!movable_)
         dragged_.reset();
     setEnabled(board_ != nullptr);
+    // Read out as the bar shows it: the head's time and the board's length.
+    if (const QString value = text(); accessibleDescription() != value + QStringLiteral(". ") + toolTip())
+        setAccessibleDescription(value + QStringLiteral(". ") + toolTip());
     update();
 }
 

@@ -5,6 +5,7 @@
 // played to that frame; while recording the bar only shows. The keys stay
 // with the board: the bar never takes the focus.
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,6 +16,8 @@ namespace mirvane {
 class BoardWidget;
 
 class PositionBar : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(PositionBar)
+
 public:
     explicit PositionBar(QWidget* parent = nullptr);
 

@@ -10,6 +10,7 @@
 #include "slides/slideimport.h"
 #include "view/boardsimportjob.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,7 +20,7 @@
 
 namespace mirvane {
 
-const QString SLIDES_FILE_FILTER = QStringLiteral(
+const char* const SLIDES_FILE_FILTER = QT_TRANSLATE_NOOP("SlidesImport",
     "Slides (*.pdf *.jpg *.jpeg *.png *.bmp *.gif);;PDF Files (*.pdf);;"
     "All pictures (*.jpg *.jpeg *.bmp *.png *.gif)");
 
@@ -71,9 +72,11 @@ std::unique_ptr<SlideDeck> openDeck(BoardWidget& board, const QString& path, Sli
     bool asked = false;
     while (!deck && error->kind == SlideErrorKind::PasswordProtected) {
         const QString name = QFileInfo(path).fileName();
-        const QString label = asked ? QStringLiteral("That password does not open %1.\nPassword:").arg(name)
-                                    : QStringLiteral("%1 is protected by a password.\nPassword:").arg(name);
-        const std::optional<QString> password = prompts().askPassword(&board, label, QStringLiteral("Import Slides"));
+        const QString label =
+            asked ? QCoreApplication::translate("SlidesImport", "That password does not open %1.\nPassword:").arg(name)
+                  : QCoreApplication::translate("SlidesImport", "%1 is protected by a password.\nPassword:").arg(name);
+        const std::optional<QString> password =
+            prompts().askPassword(&board, label, QCoreApplication::translate("SlidesImport", "Import Slides"));
         if (!password) {
             *cancelled = true;
             return nullptr;
@@ -101,7 +104,8 @@ bool areSlideFiles(const QStringList& files)
 void importSlides(BoardWidget& board)
 {
     const QStringList files =
-        askOpenFiles(&board, QStringLiteral("Import Slides"), board.lecture().doc().path, SLIDES_FILE_FILTER);
+        askOpenFiles(&board, QCoreApplication::translate("SlidesImport", "Import Slides"), board.lecture().doc().path,
+                     QCoreApplication::translate("SlidesImport", SLIDES_FILE_FILTER));
     if (!files.isEmpty())
         importSlideFiles(board, files);
 }

@@ -12,7 +12,7 @@ namespace mirvane {
 class BoardWidget;
 
 // The open dialog's filter: PDFs and pictures first, then each kind alone.
-extern const QString SLIDES_FILE_FILTER;
+extern const char* const SLIDES_FILE_FILTER;
 
 // Whether files dropped on the main window are slides: one PDF, or two or
 // more pictures (one picture alone is not).

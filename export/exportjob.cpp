@@ -10,17 +10,20 @@ namespace mirvane {
 
 namespace {
 
+// The program translates the dialog's words and the progress line's name where it shows them.
+// clang-format off
 constexpr std::array FORMATS = {
-    ExportFormatInfo{ExportFormat::Swf, "swf", "SWF", "Export as Flash Movie",
-                     "Macromedia Flash Files (*.swf);;All Files (*.*)"},
+    ExportFormatInfo{ExportFormat::Swf, "swf", "SWF", QT_TRANSLATE_NOOP("ExportFormat", "Export as Flash Movie"),
+                     QT_TRANSLATE_NOOP("ExportFormat", "Macromedia Flash Files (*.swf);;All Files (*.*)")},
     // One dialog offers both videos; the name chosen picks the format.
-    ExportFormatInfo{ExportFormat::Mp4, "mp4", "MP4", "Export as Video",
-                     "MP4 Video (*.mp4);;WebM Video (*.webm);;All Files (*.*)"},
-    ExportFormatInfo{ExportFormat::WebM, "webm", "WebM", "Export as Video",
-                     "WebM Video (*.webm);;MP4 Video (*.mp4);;All Files (*.*)"},
-    ExportFormatInfo{ExportFormat::WebPage, "html", "web page", "Export as Web Page",
-                     "Web Pages (*.html);;All Files (*.*)"},
+    ExportFormatInfo{ExportFormat::Mp4, "mp4", "MP4", QT_TRANSLATE_NOOP("ExportFormat", "Export as Video"),
+                     QT_TRANSLATE_NOOP("ExportFormat", "MP4 Video (*.mp4);;WebM Video (*.webm);;All Files (*.*)")},
+    ExportFormatInfo{ExportFormat::WebM, "webm", "WebM", QT_TRANSLATE_NOOP("ExportFormat", "Export as Video"),
+                     QT_TRANSLATE_NOOP("ExportFormat", "WebM Video (*.webm);;MP4 Video (*.mp4);;All Files (*.*)")},
+    ExportFormatInfo{ExportFormat::WebPage, "html", QT_TRANSLATE_NOOP("ExportFormat", "web page"), QT_TRANSLATE_NOOP("ExportFormat", "Export as Web Page"),
+                     QT_TRANSLATE_NOOP("ExportFormat", "Web Pages (*.html);;All Files (*.*)")},
 };
+// clang-format on
 
 }  // namespace
 

@@ -17,9 +17,11 @@
 #include "export/exportjob.h"
 #include "view/boardrenderer.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace mirvane {
 
@@ -30,6 +32,8 @@ class ViewClock;
 class ViewHost;
 
 class CScribbleView : public BoardWindow {
+    Q_DECLARE_TR_FUNCTIONS(CScribbleView)
+
 public:
     CScribbleView(CScribbleDoc& doc, Canvas& canvas, ViewHost& host, const ViewClock& clock);
     ~CScribbleView() override;
@@ -58,6 +62,8 @@ public:
     bool isEnabled(int id) const;
     // The commands onCommand runs.
     static bool handlesCommand(int id);
+    // The keys, in order, that command id sends to the key routine; none when it sends none.
+    static std::vector<int> keysOf(int id);
 
     // Mouse input in client pixels. A double click acts as one more press.
     void mousePress(int px, int py);

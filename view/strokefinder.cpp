@@ -52,6 +52,26 @@ double boxDistance(ClientPoint at, ClientPoint size, double px, double py)
 
 }  // namespace
 
+StrokeSpan strokeSpan(const Board& board, int i)
+{
+    StrokeSpan span{i, i};
+    // A line end or circle starts at the Event it joins; a stroke point at its press.
+    if (board[i].phase == EVENTPHASE_DOWN) {
+        if (const int j = partnerOf(board, i); j >= 0)
+            span.first = j;
+    } else {
+        while (span.first > 0 && board[span.first].phase != EVENTPHASE_DOWN)
+            --span.first;
+    }
+    // Up to the release, or to the next press where a release is missing.
+    for (int k = i + 1; k < board.count() && board[k].phase != EVENTPHASE_DOWN; ++k) {
+        span.last = k;
+        if (board[k].phase == EVENTPHASE_UP)
+            break;
+    }
+    return span;
+}
+
 int strokeAt(const BoardRenderer& renderer, int end, int px, int py, int reach)
 {
     const CScribbleDoc& doc = renderer.document();

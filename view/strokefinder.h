@@ -5,6 +5,7 @@
 
 namespace mirvane {
 
+class Board;
 class BoardRenderer;
 
 // A click this close to a line, outline or picture still points at it.
@@ -14,5 +15,13 @@ constexpr int STROKE_REACH = 4;
 // passes nearest client pixel (px, py), within reach pixels of its edge;
 // the later of two equally near ones, since it lies on top. -1 for none.
 int strokeAt(const BoardRenderer& renderer, int end, int px, int py, int reach = STROKE_REACH);
+
+// The Events of the one press, drag and release that drew Event i: from the
+// press (or, for a line end or circle, the point it joins) to the release.
+struct StrokeSpan {
+    int first;
+    int last;
+};
+StrokeSpan strokeSpan(const Board& board, int i);
 
 }  // namespace mirvane

@@ -8,6 +8,8 @@
 #include "view/commandids.h"
 #include "view/viewhost.h"
 
+#include <QCoreApplication>
+
 namespace mirvane {
 
 void CScribbleView::swapWithNext()
@@ -78,7 +80,7 @@ void CScribbleView::focusLost()
     // No tick reaches a window without the focus, and new windows may not
     // come while the focus moves: the pages made so far are given up.
     if (importJob_)
-        cancelBoardsImport(QStringLiteral("Slide import cancelled"));
+        cancelBoardsImport(tr("Slide import cancelled"));
     if (doc_.transportState != DOCSTATE_STOP) {
         handleKey(KEY_S);
         // No tick reaches a window without the focus: the line says it now.

@@ -14,6 +14,7 @@
 #include "view/viewclock.h"
 #include "view/viewhost.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace mirvane {
@@ -33,8 +34,9 @@ void CScribbleView::exportLecture(ExportFormat format)
     // The last export's ending is old news once another is asked for.
     statusNote_.clear();
     const ExportFormatInfo& info = exportFormatInfo(format);
-    const QString path = host_.saveFileName(QString::fromUtf8(info.dialogTitle), proposedExportName(doc_.path),
-                                            QString::fromLatin1(info.option), QString::fromUtf8(info.filter));
+    const QString path = host_.saveFileName(QCoreApplication::translate("ExportFormat", info.dialogTitle),
+                                            proposedExportName(doc_.path), QString::fromLatin1(info.option),
+                                            QCoreApplication::translate("ExportFormat", info.filter));
     if (path.isEmpty())
         return;
     // A dialog that offers several formats takes the one the name ends in.
@@ -74,7 +76,7 @@ void CScribbleView::cancelExportByLecturer()
 {
     cancelExport();
     exportEnded();
-    showStatusNote(QStringLiteral("Export cancelled"));
+    showStatusNote(tr("Export cancelled"));
 }
 
 void CScribbleView::runExportSlice()

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <array>
 
+#include <QCoreApplication>
+
 namespace mirvane {
 
 namespace {
@@ -96,7 +98,7 @@ void CScribbleView::handleKey(int key)
         // Only the window that runs the import takes its Escape.
         if (key != KEY_ESCAPE || !importJob_)
             return;
-        cancelBoardsImport(QStringLiteral("Slide import cancelled"));
+        cancelBoardsImport(tr("Slide import cancelled"));
     }
     // Stop cancels pending shapes first.
     if (key == KEY_S && doc_.canEdit(b))
@@ -180,8 +182,8 @@ bool CScribbleView::killConfirmed()
     // Kill cannot be taken back, and K sits among the keys used while drawing.
     const int after = std::max(sound, 0);
     const QString question =
-        QString::asprintf("Delete everything after %d.%d s on this board, and %d.%d s of sound? This cannot be undone.",
-                          p / 10, p % 10, after / 10, after % 10);
+        tr("Delete everything after %1 s on this board, and %2 s of sound? This cannot be undone.")
+            .arg(QString::asprintf("%d.%d", p / 10, p % 10), QString::asprintf("%d.%d", after / 10, after % 10));
     // The question takes the keyboard, and no tick rewrites the status line
     // until it is answered: show the stopped transport now.
     updateStatus();
@@ -193,6 +195,16 @@ void CScribbleView::killAndRedraw()
     doc_.killFromCurrentFrame(renderer_.boardIndex);
     renderer_.boardChangedFrom(position());
     clearAndRender(position() - 1);
+}
+
+std::vector<int> CScribbleView::keysOf(int id)
+{
+    std::vector<int> keys;
+    if (const KeyCommand* command = keyCommand(id))
+        for (const int key : command->keys)
+            if (key != 0)
+                keys.push_back(key);
+    return keys;
 }
 
 bool CScribbleView::handlesCommand(int id)

@@ -6,7 +6,10 @@
 #include "audio/audiomanager.h"
 #include "model/scribbledoc.h"
 #include "view/commandids.h"
+#include "view/statusline.h"
 #include "view/strokefinder.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -60,8 +63,17 @@ bool CScribbleView::pointAtStroke(int px, int py)
     while (shown > 0 && board[shown - 1].frame > p)
         --shown;
     const int i = strokeAt(renderer_, shown, px, py);
-    if (i >= 0)
-        moveTo(board[i].frame);
+    if (i < 0)
+        return true;
+    // Just past the stroke's last Event, so that the whole stroke stays on the board.
+    const StrokeSpan stroke = strokeSpan(board, i);
+    if (moveTo(std::min(board[stroke.last].frame + 1, doc_.audio->boardChunkCount()))) {
+        const int began = board[stroke.first].frame;
+        showStatusNote(tr("%1; drawn at %2")
+                           .arg(statusLine(position(), doc_.audio->boardChunkCount(), doc_.transportState, doc_.mode,
+                                           doc_.series, doc_.color),
+                                QString::asprintf("%d.%d", began / 10, began % 10)));
+    }
     return true;
 }
 

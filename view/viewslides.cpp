@@ -12,6 +12,8 @@
 #include "view/viewclock.h"
 #include "view/viewhost.h"
 
+#include <QCoreApplication>
+
 namespace mirvane {
 
 namespace {
@@ -74,7 +76,7 @@ void CScribbleView::finishBoardsImport()
     QString error = job->takeError();
     const int pages = job->pageCount();
     if (error.isEmpty() && job->insertAfter(doc_, renderer_.boardIndex, &error)) {
-        showStatusNote(pages == 1 ? QStringLiteral("Imported 1 board") : QStringLiteral("Imported %1 boards").arg(pages));
+        showStatusNote(pages == 1 ? tr("Imported 1 board") : tr("Imported %1 boards").arg(pages));
         return;
     }
     statusNote_.clear();

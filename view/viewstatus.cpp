@@ -9,6 +9,8 @@
 #include "view/statusline.h"
 #include "view/viewhost.h"
 
+#include <QCoreApplication>
+
 namespace mirvane {
 
 void CScribbleView::updateStatus()
@@ -36,7 +38,7 @@ void CScribbleView::updateStatus()
 void CScribbleView::setTitle()
 {
     // One pass over both: a second arg() would also fill a "%1" in the file's name.
-    host_.setTitle(QStringLiteral("%1 / Board %2").arg(doc_.title, QString::number(renderer_.boardIndex + 1)));
+    host_.setTitle(tr("%1 / Board %2").arg(doc_.title, QString::number(renderer_.boardIndex + 1)));
 }
 
 void CScribbleView::toggleZoom()

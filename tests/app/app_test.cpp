@@ -1317,7 +1317,7 @@ private slots:
         QStringList keysShown;
         for (int r = 0; r < table->rowCount(); ++r)
             keysShown << table->item(r, 0)->text();
-        for (const char* k : {"R, S, P", "1 to 9", "F1 to F7", "Escape", "F9, F10"})
+        for (const char* k : {"R, S, P", "1 to 9", "F1 to F7", "Escape"})
             QVERIFY2(keysShown.contains(QString::fromUtf8(k)), k);
         // Once: asked again, the same window comes forward.
         keys->trigger();

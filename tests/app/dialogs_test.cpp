@@ -696,7 +696,7 @@ private slots:
     void aboutBox()
     {
         CAboutDlg dlg;
-        QCOMPARE(dlg.windowTitle(), QString("About"));
+        QCOMPARE(dlg.windowTitle(), QString("About Mirvane"));
         QStringList texts;
         for (QLabel* label : dlg.findChildren<QLabel*>())
             texts << label->text();

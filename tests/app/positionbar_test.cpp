@@ -179,9 +179,10 @@ private slots:
         const QSize size = board().size();
         const QPoint on((800 + 1340) / 2 * size.width() / 2000, (100 + 1400) / 2 * size.height() / 1500);
         QTest::mouseClick(&board(), Qt::LeftButton, Qt::ControlModifier, on);
-        QCOMPARE(doc().boardPosition[0], 140);
+        // Just past it, so that the line pointed at stays on the board.
+        QCOMPARE(doc().boardPosition[0], 141);
         QCOMPARE(doc().boards[0].count(), events);
-        QCOMPARE(board().backBuffer(), playedTo(doc(), 140, board().backBuffer().size()));
+        QCOMPARE(board().backBuffer(), playedTo(doc(), 141, board().backBuffer().size()));
     }
 };
 

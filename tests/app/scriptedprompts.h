@@ -87,8 +87,9 @@ public:
         }
         return saveAnswer;
     }
-    QString existingFolder(QWidget*, const QString&, const QString& startFolder) override
+    QString existingFolder(QWidget*, const QString& caption, const QString& startFolder) override
     {
+        folderCaptions.append(caption);
         folderStarts.append(startFolder);
         return folderAnswer;
     }
@@ -115,6 +116,7 @@ public:
     QStringList passwords;
     QString saveAnswer;
     int saveDialogMs = 0;  // more than 0: the save's dialog is open that long
+    QStringList folderCaptions;
     QStringList folderStarts;
     QString folderAnswer;  // empty: the folder dialog is cancelled
 };

@@ -33,6 +33,7 @@ for path in ./usr/bin/mirvane ./usr/bin/mirvane-cli ./usr/share/applications/mir
             ./usr/share/icons/hicolor/scalable/apps/mirvane.svg \
             ./usr/share/icons/hicolor/scalable/mimetypes/application-x-mirvane-lecture.svg \
             ./usr/share/mime/packages/mirvane-mime.xml \
+            ./usr/share/mirvane/translations/mirvane_de.qm \
             ./usr/share/man/man1/mirvane.1.gz ./usr/share/man/man1/mirvane-cli.1.gz \
             ./usr/share/metainfo/io.github.mirvane.Mirvane.metainfo.xml \
             ./usr/share/doc/mirvane/copyright ./usr/share/doc/mirvane/changelog.gz; do
@@ -44,7 +45,6 @@ for size in 16 22 24 32 48 64 128 256; do
     grep -qxF "$path" <<<"$contents" || fail "the package does not hold $path"
   done
 done
-# The German translation's .qm belongs to this list of what the package holds.
 # Nothing outside /usr: a package never writes into /etc, /home or the build's own folders.
 if grep -v '^\./usr/' <<<"$contents" | grep -vx '\./' >/dev/null; then
   fail "files outside /usr: $(grep -v '^\./usr/' <<<"$contents" | grep -vx '\./' | tr '\n' ' ')"

@@ -288,26 +288,78 @@ const PointCase STROKES[] = {
     {41, {150, 600}, {450, 700}, {300, 650}},
 };
 
-TEST(ViewSeek, ACtrlClickOnAStrokeMovesTheHeadToItsFrame)
+// A pen stroke pressed in one frame and released some frames later, in
+// client pixels, and where it was pressed, moved and released.
+struct PenCase {
+    const char* name;
+    int down, up;  // frames of the press and the release
+    QPoint click;
+    int head;      // where the head goes: past the release, never past the board
+    const char* began;
+};
+
+const PenCase PEN_STROKES[] = {
+    {"spanning frames", 30, 34, {710, 300}, 35, "drawn at 3.0"},
+    {"ending at the board's end", LENGTH - 2, LENGTH, {710, 600}, LENGTH, "drawn at 5.8"},
+};
+
+void addPenStroke(Board& board, int down, int up, int y)
+{
+    addEvent(board, down, EVENTKIND_PEN, EVENTPHASE_DOWN, 1400, y * 2);
+    for (int k = 1; k <= 4; ++k)
+        addEvent(board, down + (up - down) * k / 4, EVENTKIND_PEN, EVENTPHASE_DRAG, 1400 + k * 100, y * 2);
+    addEvent(board, up, EVENTKIND_PEN, EVENTPHASE_UP, 0, 0);
+}
+
+TEST(ViewSeek, ACtrlClickOnAStrokeMovesTheHeadJustPastItAndSaysWhenItWasDrawn)
 {
     ViewFixture f;
     f.addSoundTo(0, LENGTH);
     for (const PointCase& c : STROKES)
         addLine(f.doc.boards[0], c.frame, c.from, c.to, 2);
     f.key(KEY_TO_END);
-    // Latest first: a move to an earlier frame hides the later strokes.
+    // Latest first: each stays in full on the board, the later ones go.
     for (auto it = std::rbegin(STROKES); it != std::rend(STROKES); ++it) {
+        SCOPED_TRACE(it->frame);
         EXPECT_TRUE(f.view().pointAtStroke(it->click.x(), it->click.y()));
-        EXPECT_EQ(f.p(), it->frame);
+        EXPECT_EQ(f.p(), it->frame + 1);
         EXPECT_EQ(f.doc.transportState, DOCSTATE_STOP);
+        for (int k = 0; k <= 4; ++k) {
+            const QPoint on = it->from + (it->to - it->from) * k / 4;
+            EXPECT_TRUE(f.first().inked(on.x(), on.y())) << "the stroke pointed at lost its pixel at " << k << "/4";
+        }
+        const QString began = QString::asprintf("; drawn at %d.%d", it->frame / 10, it->frame % 10);
+        EXPECT_TRUE(f.first().host.status.endsWith(began))
+            << f.first().host.status.toStdString();
     }
-    f.key(KEY_TO_END);
     for (const PointCase& c : STROKES) {
         f.key(KEY_TO_END);
         f.view().pointAtStroke(c.click.x(), c.click.y());
-        EXPECT_EQ(f.p(), c.frame);
         const QImage shown = f.first().canvas.image().copy();
-        EXPECT_EQ(test::differingPixels(shown, test::freshReplay(f.doc, 0, c.frame - 1, shown.size())), 0);
+        EXPECT_EQ(test::differingPixels(shown, test::freshReplay(f.doc, 0, c.frame, shown.size())), 0);
+    }
+}
+
+TEST(ViewSeek, ACtrlClickOnAPenStrokeKeepsItUpToItsRelease)
+{
+    for (const PenCase& c : PEN_STROKES) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f;
+        f.addSoundTo(0, LENGTH);
+        addPenStroke(f.doc.boards[0], c.down, c.up, c.click.y());
+        f.key(KEY_TO_END);
+        // On the stroke's first segment, pressed and dragged in its first frames.
+        EXPECT_TRUE(f.view().pointAtStroke(c.click.x(), c.click.y()));
+        EXPECT_EQ(f.p(), c.head);
+        for (int x = 710; x <= 890; x += 30)
+            EXPECT_TRUE(f.first().inked(x, c.click.y())) << "no ink at " << x;
+        EXPECT_TRUE(f.first().host.status.endsWith(QLatin1String("; ") + QLatin1String(c.began)))
+            << f.first().host.status.toStdString();
+        // P plays on from there (at the board's end, from its beginning).
+        f.key(KEY_P);
+        EXPECT_EQ(f.doc.transportState, DOCSTATE_PLAY);
+        EXPECT_EQ(f.p(), c.head < LENGTH ? c.head : 0);
+        f.key(KEY_S);
     }
 }
 
