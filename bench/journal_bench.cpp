@@ -135,6 +135,8 @@ void warm(const QString& path)
         }
 }
 
+// Each a second or so, on a machine that may be busy: bench/run takes the
+// median of the repetitions.
 void BM_RecoverTwoHourJournal(benchmark::State& state)
 {
     const TwoHours& t = twoHours();
@@ -147,7 +149,7 @@ void BM_RecoverTwoHourJournal(benchmark::State& state)
         benchmark::DoNotOptimize(doc->audio->getHighestChunk());
     }
 }
-BENCHMARK(BM_RecoverTwoHourJournal)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RecoverTwoHourJournal)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_LoadTwoHourLecture(benchmark::State& state)
 {
@@ -161,7 +163,7 @@ void BM_LoadTwoHourLecture(benchmark::State& state)
         benchmark::DoNotOptimize(doc->audio->getHighestChunk());
     }
 }
-BENCHMARK(BM_LoadTwoHourLecture)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadTwoHourLecture)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -90,7 +90,9 @@ void BM_LoadLecture(benchmark::State& state)
         benchmark::DoNotOptimize(doc->audio->getHighestChunk());
     }
 }
-BENCHMARK(BM_LoadLecture)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Loads and the reader below run a second or so each and the machine may be
+// busy: bench/run takes the median of their repetitions.
+BENCHMARK(BM_LoadLecture)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The floor of this memory layout: one fresh buffer per chunk, read with stdio.
 void BM_PlainCReader(benchmark::State& state)
@@ -117,7 +119,7 @@ void BM_PlainCReader(benchmark::State& state)
             std::free(p);
     }
 }
-BENCHMARK(BM_PlainCReader)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainCReader)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_SaveLecture(benchmark::State& state)
 {

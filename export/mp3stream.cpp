@@ -74,10 +74,17 @@ void Mp3Stream::encode(const std::int16_t* samples, int count, std::vector<std::
         return;
     }
     feedSegments(samples, count);
-    takeFinishedSegments(false, out);
+    takeFinishedSegments(out);
 }
 
 void Mp3Stream::finish(std::vector<std::uint8_t>& out)
+{
+    endSound(out);
+    while (awaitMore(out)) {
+    }
+}
+
+void Mp3Stream::endSound(std::vector<std::uint8_t>& out)
 {
     if (encoder_) {
         encoder_->flush(out);
@@ -88,12 +95,20 @@ void Mp3Stream::finish(std::vector<std::uint8_t>& out)
     pool_->close(-1);
     if (soundCut_ >= 0)
         pool_->close(0);
-    takeFinishedSegments(true, out);
+    takeFinishedSegments(out);
 }
 
-void Mp3Stream::takeFinishedSegments(bool wait, std::vector<std::uint8_t>& out)
+bool Mp3Stream::awaitMore(std::vector<std::uint8_t>& out)
 {
-    while (pool_->takeFinished(&segment_, wait))
+    if (encoder_ || !pool_->takeFinished(&segment_, true))
+        return false;
+    out.insert(out.end(), segment_.begin(), segment_.end());
+    return true;
+}
+
+void Mp3Stream::takeFinishedSegments(std::vector<std::uint8_t>& out)
+{
+    while (pool_->takeFinished(&segment_, false))
         out.insert(out.end(), segment_.begin(), segment_.end());
 }
 

@@ -39,10 +39,15 @@ public:
     void encode(const std::int16_t* samples, int count, std::vector<std::uint8_t>& out);
     // The sound has ended: appends the rest of the stream, once the workers have it.
     void finish(std::vector<std::uint8_t>& out);
+    // The same in parts, for a caller with work of its own while the workers
+    // end: endSound appends what is ready at once, and each awaitMore the
+    // next part, false once the stream has all been taken.
+    void endSound(std::vector<std::uint8_t>& out);
+    bool awaitMore(std::vector<std::uint8_t>& out);
 
 private:
     void feedSegments(const std::int16_t* samples, int count);
-    void takeFinishedSegments(bool wait, std::vector<std::uint8_t>& out);
+    void takeFinishedSegments(std::vector<std::uint8_t>& out);
 
     std::unique_ptr<Mp3Encoder> encoder_;  // one job
     std::unique_ptr<EncoderPool> pool_;    // more

@@ -155,24 +155,36 @@ private:
         at_.advance();
         if (!at_.ended())
             return;
-        stream_->finish(sound_);
+        stream_->endSound(sound_);
         write();
     }
 
+    // While the workers end their last segments, the page is made and
+    // written up to the sound, and the sound then a segment at a time as
+    // each comes: little is left to do once the last one is done.
     void write()
     {
-        content_.soundMp3 = QByteArray(reinterpret_cast<const char*>(sound_.data()), static_cast<qsizetype>(sound_.size()));
-        std::vector<std::uint8_t>().swap(sound_);
         QJsonObject& lecture = content_.lecture;
         lecture[QStringLiteral("soundDelay")] = static_cast<double>(stream_->latency()) / SAMPLE_RATE;
-        const QByteArray page = webPage(content_);
+        const WebPageAround around = webPageAroundSound(content_);
         // Written aside and renamed over the old file only once complete.
         PartFile file(path_);
-        if (!file.create() || file.write(page) != page.size() || !file.commit()) {
+        bool ok = file.create() && writeAll(file, around.head);
+        SoundText text;
+        do {
+            ok = ok && writeAll(file, text.append(reinterpret_cast<const char*>(sound_.data()), sound_.size()));
+            sound_.clear();
+        } while (ok && stream_->awaitMore(sound_));
+        if (!ok || !writeAll(file, text.end()) || !writeAll(file, around.tail) || !file.commit()) {
             end(couldNot(Failed::Write, path_, file.errorString()));
             return;
         }
         end({});
+    }
+
+    static bool writeAll(PartFile& file, const QByteArray& bytes)
+    {
+        return file.write(bytes) == bytes.size() && !file.failed();
     }
 
     void end(QString error)

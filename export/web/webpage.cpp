@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <utility>
+
 namespace mirvane {
 
 namespace {
@@ -48,42 +51,79 @@ QByteArray jsonForScriptBlock(const QJsonObject& object)
 
 QByteArray webPage(const WebPageContent& content)
 {
+    const WebPageAround around = webPageAroundSound(content);
+    const QByteArray sound = content.soundMp3.toBase64();
+    QByteArray out;
+    out.reserve(around.head.size() + sound.size() + around.tail.size());
+    out.append(around.head).append(sound).append(around.tail);
+    return out;
+}
+
+WebPageAround webPageAroundSound(const WebPageContent& content)
+{
     const QByteArray page = resource("page.html");
     const QByteArray script = resource("player.js");
     const QByteArray style = resource("player.css");
     const QByteArray lecture = jsonForScriptBlock(content.lecture);
-    const QByteArray sound = content.soundMp3.toBase64();
 
-    QByteArray out;
-    out.reserve(page.size() + script.size() + style.size() + lecture.size() + sound.size() + 4096);
+    WebPageAround around;
+    QByteArray* out = &around.head;
+    out->reserve(page.size() + script.size() + style.size() + lecture.size() + 4096);
     // One pass over the template: text put in is never searched again.
     qsizetype at = 0;
     while (at < page.size()) {
         const qsizetype open = page.indexOf("{{", at);
         const qsizetype close = open < 0 ? -1 : page.indexOf("}}", open + 2);
         if (close < 0) {
-            out.append(page.mid(at));
+            out->append(page.mid(at));
             break;
         }
-        out.append(page.mid(at, open - at));
+        out->append(page.mid(at, open - at));
         const QByteArray name = page.mid(open + 2, close - open - 2);
         if (name == "TITLE")
-            out.append(htmlEscaped(content.title));
+            out->append(htmlEscaped(content.title));
         else if (name == "POLICY")
-            out.append(contentPolicy(script, style));
+            out->append(contentPolicy(script, style));
         else if (name == "STYLE")
-            out.append(style);
+            out->append(style);
         else if (name == "SCRIPT")
-            out.append(script);
+            out->append(script);
         else if (name == "LECTURE")
-            out.append(lecture);
-        else if (name == "SOUND")
-            out.append(sound);
+            out->append(lecture);
+        else if (name == "SOUND" && out == &around.head)
+            out = &around.tail;
         else
             qFatal("the web page template names an unknown part {{%s}}", name.constData());
         at = close + 2;
     }
-    return out;
+    if (out != &around.tail)
+        qFatal("the web page template has no place for the sound");
+    return around;
+}
+
+QByteArray SoundText::append(const char* data, std::size_t size)
+{
+    // Base64 turns each three bytes into four characters on their own: the
+    // bytes after the last whole group wait for the next piece.
+    QByteArray text;
+    if (!carry_.isEmpty()) {
+        const std::size_t fill = std::min<std::size_t>(3 - static_cast<std::size_t>(carry_.size()), size);
+        carry_.append(data, static_cast<qsizetype>(fill));
+        data += fill;
+        size -= fill;
+        if (carry_.size() < 3)
+            return text;
+        text = std::exchange(carry_, QByteArray()).toBase64();
+    }
+    const std::size_t whole = size / 3 * 3;
+    text.append(QByteArray::fromRawData(data, static_cast<qsizetype>(whole)).toBase64());
+    carry_.append(data + whole, static_cast<qsizetype>(size - whole));
+    return text;
+}
+
+QByteArray SoundText::end()
+{
+    return std::exchange(carry_, QByteArray()).toBase64();
 }
 
 }  // namespace mirvane

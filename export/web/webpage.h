@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <cstddef>
+
 namespace mirvane {
 
 struct WebPageContent {
@@ -17,6 +19,25 @@ struct WebPageContent {
 };
 
 QByteArray webPage(const WebPageContent& content);
+
+// The same page for a writer that puts the sound in as it comes: the page
+// is head, then the sound's text, then tail. content.soundMp3 is not read.
+struct WebPageAround {
+    QByteArray head;
+    QByteArray tail;
+};
+WebPageAround webPageAroundSound(const WebPageContent& content);
+
+// The sound's text made a piece of MP3 at a time: what append gives, then
+// what end gives, is the text of all the pieces together.
+class SoundText {
+public:
+    QByteArray append(const char* data, std::size_t size);
+    QByteArray end();
+
+private:
+    QByteArray carry_;  // the bytes after the last whole group of three
+};
 
 // Text as it may stand in HTML, as content or in a quoted attribute.
 QByteArray htmlEscaped(const QString& text);

@@ -1,6 +1,6 @@
 #include "model/journal/journalformat.h"
 
-#include <zlib.h>
+#include "model/journal/crc32.h"
 
 #include <cstring>
 
@@ -23,11 +23,7 @@ void storeU32(char* p, std::uint32_t v)
 
 std::uint32_t frameChecksum(const char* lengthField, const char* body, std::size_t n)
 {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(lengthField), 4);
-    // zlib takes a 32-bit length; bodies are capped well below that.
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(body), static_cast<uInt>(n));
-    return static_cast<std::uint32_t>(crc);
+    return crc32Update(crc32Update(0, lengthField, 4), body, n);
 }
 
 }  // namespace

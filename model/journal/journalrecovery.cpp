@@ -22,6 +22,7 @@
 #include <cstring>
 #include <atomic>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -37,10 +38,19 @@ using namespace journal;
 
 namespace {
 
-// Checking the frames' checksums is as much work as replaying them: for a
-// large journal a second thread checks ahead while this one replays, and
-// this one checks whatever frame it reaches first, so neither waits for the
-// other and the checking is shared between them.
+// Threads that check ahead of the replay, or populate a large mapping: the
+// replay itself goes on meanwhile, so one core stays for it.
+unsigned helperThreads()
+{
+    constexpr unsigned kMost = 3;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMost);
+}
+
+// Checking the frames' checksums is more work than replaying them: for a
+// large journal threads check ahead while this one replays, and this one
+// checks whatever frame it reaches first, so none waits for another and
+// the replay never waits for a checksum it could compute itself.
 class FrameChecker {
 public:
     FrameChecker(const char* data, std::size_t size, std::size_t from) : data_(data)
@@ -54,13 +64,20 @@ public:
         }
         states_ = std::make_unique<std::atomic<std::uint8_t>[]>(frames_.size());
         if (size - from >= kThreadFrom)
-            thread_ = std::thread([this] { checkAhead(); });
+            for (unsigned t = helperThreads(); t > 0; --t) {
+                // Without threads to be had, the replay checks what is left.
+                try {
+                    threads_.emplace_back([this] { checkAhead(); });
+                } catch (const std::system_error&) {
+                    break;
+                }
+            }
     }
     ~FrameChecker()
     {
         stop_.store(true, std::memory_order_relaxed);
-        if (thread_.joinable())
-            thread_.join();
+        for (std::thread& t : threads_)
+            t.join();
     }
 
     // Record i, once it is known to be intact; false past the last intact
@@ -106,18 +123,24 @@ private:
         return verdict;
     }
 
+    // The checkers take the frames in turn, each the next nobody has taken.
     void checkAhead()
     {
-        for (std::size_t i = 0; i < frames_.size() && !stop_.load(std::memory_order_relaxed); ++i)
+        while (!stop_.load(std::memory_order_relaxed)) {
+            const std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
+            if (i >= frames_.size())
+                return;
             if (claim(i) && check(i) == kDamaged)
-                break;  // nothing after it is replayed
+                stop_.store(true, std::memory_order_relaxed);  // nothing after it is replayed
+        }
     }
 
     const char* data_;
     std::vector<Frame> frames_;
     std::unique_ptr<std::atomic<std::uint8_t>[]> states_;
+    std::atomic<std::size_t> next_{0};
     std::atomic<bool> stop_{false};
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 struct BaseRecord {
@@ -392,6 +415,34 @@ private:
     std::int16_t chunk_[CHUNK_SAMPLES] = {};
 };
 
+// Mapping the pages of a two-hour journal takes as long as checking a
+// quarter of it, and letting go of them half that: the system does either
+// for several slices at once.
+constexpr std::size_t kMapInParallelFrom = 32u << 20;
+
+void adviseInParallel(char* map, std::size_t size, int advice)
+{
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t slices = helperThreads() + 1;
+    const std::size_t step = (size / slices + page - 1) / page * page;
+    // A system without the advice to populate maps the pages as they are
+    // first read; one that refuses to let go of them does so at the unmap.
+    const auto advise = [map, size, step, advice](std::size_t from) {
+        ::madvise(map + from, std::min(step, size - from), advice);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t from = step; from < size; from += step) {
+        try {
+            threads.emplace_back(advise, from);
+        } catch (const std::system_error&) {
+            advise(from);  // no thread to be had: the slice here
+        }
+    }
+    advise(0);
+    for (std::thread& t : threads)
+        t.join();
+}
+
 void summarize(CScribbleDoc& doc, RecoverySummary& s)
 {
     s.boards = doc.boardCount;
@@ -540,7 +591,10 @@ bool recoverJournal(const QString& journalPath, CScribbleDoc& doc, RecoverySumma
     }
     // Mapped, not read: a two-hour journal is as large as its lecture. Read
     // ahead in one go, since every page is needed.
-    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    const bool inParallel = size >= kMapInParallelFrom;
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | (inParallel ? 0 : MAP_POPULATE), fd, 0);
+    if (map != MAP_FAILED && inParallel)
+        adviseInParallel(static_cast<char*>(map), size, MADV_POPULATE_READ);
     QByteArray copy;
     const char* data = nullptr;
     if (map != MAP_FAILED) {
@@ -554,8 +608,11 @@ bool recoverJournal(const QString& journalPath, CScribbleDoc& doc, RecoverySumma
     ::close(fd);
     const bool ok = recoverJournalBytes(data, map != MAP_FAILED ? size : static_cast<std::size_t>(copy.size()), doc,
                                         summary, error);
-    if (map != MAP_FAILED)
+    if (map != MAP_FAILED) {
+        if (inParallel)
+            adviseInParallel(static_cast<char*>(map), size, MADV_DONTNEED);
         ::munmap(map, size);
+    }
     if (!ok && error)
         *error = couldNot(Failed::Open, journalPath, *error);
     return ok;
