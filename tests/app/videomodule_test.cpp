@@ -2,7 +2,8 @@
 // needed: FFmpeg's libraries with the video module when the first video
 // export starts, the sound systems' with the sound module when the first
 // device is made, LAME with the first export of sound. A program just
-// started, its board window painted, holds none of them.
+// started, its board window painted, holds none of them, nor the SVG icon
+// engine: its icons were drawn at build time.
 
 #include "tests/app/scriptedprompts.h"
 
@@ -45,7 +46,7 @@ QStringList mapped(const QString& name)
 
 // Loaded on demand, each by the file name of one of its libraries.
 const char* const LAZY_LIBRARIES[] = {"libavcodec", "libavformat", "mirvane_video", "libpulse", "libasound",
-                                      "libjack", "mirvane_sound", "libmp3lame"};
+                                      "libjack", "mirvane_sound", "libmp3lame", "libqsvgicon"};
 
 }  // namespace
 
