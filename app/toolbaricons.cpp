@@ -3,7 +3,15 @@
 #include "app/commandtable.h"
 #include "view/commandids.h"
 
-#include <QString>
+#include <QApplication>
+#include <QHash>
+#include <QIconEngine>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <array>
 
@@ -13,7 +21,7 @@ namespace {
 
 struct ToolbarPicture {
     int commandId;
-    const char* name;  // resources/toolbar/<name>.svg
+    const char* name;  // resources/toolbar/<name>.svg, drawn as :/toolbar/<name>-<size>.png
 };
 
 constexpr std::array<ToolbarPicture, 29> PICTURES = {{
@@ -48,25 +56,101 @@ constexpr std::array<ToolbarPicture, 29> PICTURES = {{
     {CMD_CANCEL_PENDING, "cancel_pending"},
 }};
 
+// A picture the build drew from its SVG at a list of sizes (app/CMakeLists.txt),
+// shown as the SVG icon engine shows it: at the size asked for, proportions
+// kept, the style's look for a disabled or selected button laid on. A file is
+// read when its size is first shown, the first time with the picture itself,
+// so that start-up reads only the few shown at once.
+class DrawnIconEngine : public QIconEngine {
+public:
+    DrawnIconEngine(const QString& stem, const char* sizes) : stem_(stem)
+    {
+        for (const QString& size : QString::fromLatin1(sizes).split(QLatin1Char(','))) {
+            const QStringList wh = size.split(QLatin1Char('x'));
+            sizes_.append(QSize(wh.value(0).toInt(), wh.value(1).toInt()));
+        }
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        return sizes_.front().scaled(size, Qt::KeepAspectRatio);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QSize actual = actualSize(size, mode, state);
+        if (actual.isEmpty())
+            return QPixmap();
+        const QString key = QStringLiteral("%1x%2/%3").arg(actual.width()).arg(actual.height()).arg(int(mode));
+        if (const auto kept = shown_.constFind(key); kept != shown_.constEnd())
+            return *kept;
+        QPixmap picture = QPixmap::fromImage(drawing(actual));
+        if (!picture.isNull()) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            const QPixmap styled = QApplication::style()->generatedIconPixmap(mode, picture, &option);
+            if (!styled.isNull())
+                picture = styled;
+        }
+        shown_.insert(key, picture);
+        return picture;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return sizes_; }
+    QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
+    QString key() const override { return QStringLiteral("mirvane-drawn"); }
+
+private:
+    // The file drawn at this size, else the nearest larger one (the largest
+    // if none is) scaled to it.
+    QImage drawing(QSize actual) const
+    {
+        const QSize* best = nullptr;
+        for (const QSize& s : sizes_) {
+            const QSize drawn = sizes_.front().scaled(s, Qt::KeepAspectRatio);
+            const bool covers = drawn.width() >= actual.width() && drawn.height() >= actual.height();
+            if (!best || (covers && (best->width() < actual.width() || s.width() < best->width())) ||
+                (!covers && best->width() < actual.width() && s.width() > best->width()))
+                best = &s;
+        }
+        // Named as PNG: no image plugin is asked what the file holds.
+        const QImage image(QStringLiteral("%1-%2x%3.png").arg(stem_).arg(best->width()).arg(best->height()), "PNG");
+        if (image.isNull() || image.size() == actual)
+            return image;
+        return image.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+
+    QString stem_;
+    QList<QSize> sizes_;
+    QHash<QString, QPixmap> shown_;
+};
+
 }  // namespace
 
 QIcon toolbarIcon(int commandId)
 {
     for (const ToolbarPicture& picture : PICTURES) {
         if (picture.commandId == commandId)
-            return QIcon(QStringLiteral(":/toolbar/%1.svg").arg(QLatin1String(picture.name)));
+            return QIcon(new DrawnIconEngine(QStringLiteral(":/toolbar/") + QLatin1String(picture.name),
+                                             MIRVANE_TOOLBAR_ICON_SIZES));
     }
     return QIcon();
 }
 
 QIcon applicationIcon()
 {
-    return QIcon(QStringLiteral(":/mirvane.svg"));
+    return QIcon(new DrawnIconEngine(QStringLiteral(":/mirvane"), MIRVANE_WINDOW_ICON_SIZES));
 }
 
 QIcon lectureIcon()
 {
-    return QIcon(QStringLiteral(":/lecture.svg"));
+    return QIcon(new DrawnIconEngine(QStringLiteral(":/lecture"), MIRVANE_WINDOW_ICON_SIZES));
 }
 
 }  // namespace mirvane

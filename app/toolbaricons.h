@@ -1,7 +1,7 @@
 #pragma once
 
 // The pictures of the toolbar buttons and of the windows, drawn as SVG and
-// bundled into the program, so they stay crisp on high-density screens.
+// rendered at build time at their sizes on normal and high-density screens.
 
 #include <QIcon>
 

@@ -1,48 +1,50 @@
 #include "audio/wavebackend.h"
 
 #include "audio/nullwavedevice.h"
-#include "audio/portaudiowavedevice.h"
-#include "audio/pulseconnection.h"
-#include "audio/pulsewavedevice.h"
 #include "audio/simulatedwavebackend.h"
+#include "audio/soundmodule.h"
+#include "base/privatemodule.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 namespace mirvane {
 
 namespace {
 
-WaveBackend& portAudioBackend()
-{
-    static const std::unique_ptr<WaveBackend> portAudio = makePortAudioBackend();
-    return *portAudio;
-}
-
-WaveBackend& pulseBackend()
-{
-    static const std::unique_ptr<WaveBackend> pulse = makePulseBackend();
-    return *pulse;
-}
-
-// Asks for a server at every device, so that one started after a failed
-// start is found by the next. The connection made to ask is the device's.
-class AutomaticWaveBackend : public WaveBackend {
+// A sound system's backend from the sound module, loaded by the first device
+// asked of it. Without the module no device opens, as on a machine without
+// sound, and the reason goes to stderr once.
+class ModuleWaveBackend : public WaveBackend {
 public:
-    std::unique_ptr<WaveOutDevice> createOutput() override
+    explicit ModuleWaveBackend(const char* name) : name_(name) {}
+    std::unique_ptr<WaveOutDevice> createOutput() override { return backend().createOutput(); }
+    std::unique_ptr<WaveInDevice> createInput() override { return backend().createInput(); }
+
+private:
+    WaveBackend& backend()
     {
-        if (auto connection = PulseConnection::connect())
-            return std::make_unique<PulseWaveOutDevice>(std::move(connection));
-        return portAudioBackend().createOutput();
+        // The interface thread makes every device, but the store's users may
+        // not all be on one: once, whoever asks first.
+        std::call_once(loaded_, [this] {
+            QString error;
+            const auto entry = reinterpret_cast<SoundBackendFunction>(
+                privateModuleEntry(QStringLiteral("mirvane_sound"), MIRVANE_SOUND_ENTRY, &error));
+            if (entry)
+                backend_ = entry(name_);
+            if (!backend_)
+                std::fprintf(stderr, "the sound module did not load: %s\n", error.toLocal8Bit().constData());
+        });
+        return backend_ ? *backend_ : nullWaveBackend();
     }
-    std::unique_ptr<WaveInDevice> createInput() override
-    {
-        if (auto connection = PulseConnection::connect())
-            return std::make_unique<PulseWaveInDevice>(std::move(connection));
-        return portAudioBackend().createInput();
-    }
+
+    const char* name_;
+    std::once_flag loaded_;
+    WaveBackend* backend_ = nullptr;
 };
 
 bool isUnset(const char* setting)
@@ -61,14 +63,18 @@ std::int64_t WaveBackend::nowMilliseconds() const
 WaveBackend& waveBackendNamed(const char* setting)
 {
     if (isUnset(setting)) {
-        static AutomaticWaveBackend automatic;
+        static ModuleWaveBackend automatic("");
         return automatic;
     }
     const std::string_view name = setting;
-    if (name == "pulse")
-        return pulseBackend();
-    if (name == "portaudio")
-        return portAudioBackend();
+    if (name == "pulse") {
+        static ModuleWaveBackend pulse("pulse");
+        return pulse;
+    }
+    if (name == "portaudio") {
+        static ModuleWaveBackend portAudio("portaudio");
+        return portAudio;
+    }
     if (name == "simulated") {
         static SimulatedWaveBackend simulated;
         return simulated;

@@ -3,6 +3,8 @@
 // LAME with the movie's settings: 22050 Hz in, constant 32 kbit/s mono out.
 // One encoder is one MP3 stream; it may live on any one thread at a time.
 
+#include <QString>
+
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +18,9 @@ constexpr int MP3_DECODER_DELAY = 529;
 
 class Mp3Encoder {
 public:
+    // LAME is loaded by the first encoder; whether it can be, and *error why not.
+    static bool loadable(QString* error);
+
     Mp3Encoder();
     ~Mp3Encoder();
     Mp3Encoder(const Mp3Encoder&) = delete;

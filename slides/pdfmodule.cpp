@@ -1,6 +1,6 @@
 #include "slides/pdfdocument.h"
 
-#include "model/privatemodule.h"
+#include "base/privatemodule.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,9 @@
-// FFmpeg's libraries come into the desktop program with the video module,
-// when the first video export starts: a program just started, its board
-// window painted, holds none of them.
+// What most runs never need comes into the desktop program when it is first
+// needed: FFmpeg's libraries with the video module when the first video
+// export starts, the sound systems' with the sound module when the first
+// device is made, LAME with the first export of sound. A program just
+// started, its board window painted, holds none of them, nor the SVG icon
+// engine: its icons were drawn at build time.
 
 #include "tests/app/scriptedprompts.h"
 
@@ -10,6 +13,7 @@
 #include "app/lecturedocument.h"
 #include "app/mainfrm.h"
 #include "app/scribble.h"
+#include "audio/wavebackend.h"
 #include "model/scribbledoc.h"
 #include "view/commandids.h"
 
@@ -40,13 +44,17 @@ QStringList mapped(const QString& name)
     return files;
 }
 
+// Loaded on demand, each by the file name of one of its libraries.
+const char* const LAZY_LIBRARIES[] = {"libavcodec", "libavformat", "mirvane_video", "libpulse", "libasound",
+                                      "libjack", "mirvane_sound", "libmp3lame", "libqsvgicon"};
+
 }  // namespace
 
 class VideoModuleTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void ffmpegIsMappedOnlyOnceAVideoExportStarts()
+    void eachLibraryIsMappedOnlyOnceFirstNeeded()
     {
         test::ScriptedPrompts prompts;
         QTemporaryDir dir;
@@ -58,16 +66,33 @@ private slots:
         QVERIFY(!windows.isEmpty());
         BoardWidget& board = static_cast<CChildFrame*>(windows.front())->board();
         QTRY_VERIFY(board.paints() > 0);
-        QCOMPARE(mapped(QStringLiteral("libavcodec")), QStringList());
-        QCOMPARE(mapped(QStringLiteral("libavformat")), QStringList());
+        for (const char* library : LAZY_LIBRARIES)
+            QCOMPARE(mapped(QString::fromLatin1(library)), QStringList());
 
         main.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         board.setFocus();
         QTRY_VERIFY(board.hasFocus());
+        const CScribbleDoc& doc = main.documents().active()->doc();
+
+        // The web page's sound is MP3.
+        prompts.saveAnswer = dir.filePath(QStringLiteral("lecture.html"));
+        main.onCommand(CMD_EXPORT_WEB_PAGE);
+        QTRY_COMPARE_WITH_TIMEOUT(doc.transportState, DOCSTATE_STOP, 60000);
+        QCOMPARE(prompts.messages, QStringList());
+        QVERIFY(QFileInfo(prompts.saveAnswer).size() > 0);
+        QVERIFY(!mapped(QStringLiteral("libmp3lame")).isEmpty());
+        QCOMPARE(mapped(QStringLiteral("libavcodec")), QStringList());
+        QCOMPARE(mapped(QStringLiteral("libpulse")), QStringList());
+
+        // A device of the sound server's: made, not yet opened, which needs no server.
+        QVERIFY(waveBackendNamed("pulse").createOutput() != nullptr);
+        QVERIFY(!mapped(QStringLiteral("mirvane_sound")).isEmpty());
+        QVERIFY(!mapped(QStringLiteral("libpulse")).isEmpty());
+        QCOMPARE(mapped(QStringLiteral("libavcodec")), QStringList());
+
         prompts.saveAnswer = dir.filePath(QStringLiteral("lecture.webm"));
         main.onCommand(CMD_EXPORT_VIDEO);
-        const CScribbleDoc& doc = main.documents().active()->doc();
         QCOMPARE(doc.transportState, DOCSTATE_EXPORT);
         QVERIFY(!mapped(QStringLiteral("libavcodec")).isEmpty());
         QVERIFY(!mapped(QStringLiteral("mirvane_video")).isEmpty());

@@ -1,4 +1,5 @@
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -450,6 +451,29 @@ TEST(Cli, WithoutASoundDeviceRecordAndPlaySaySoAndWriteNothing)
         const CliRun play = cli({"play", MIRVANE_SAMPLE}, env);
         EXPECT_EQ(play.exitCode, 2);
         EXPECT_TRUE(play.err.contains("no sound device")) << play.err.toStdString();
+    }
+}
+
+// The sound systems come with the sound module from lib/mirvane: a tool
+// without it has no sound device, and says why besides.
+TEST(Cli, WithoutTheSoundModuleRecordSaysThereIsNoDeviceAndWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("lonely/bin")));
+    const QString lonely = dir.filePath(QStringLiteral("lonely/bin/mirvane-cli"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MIRVANE_CLI), lonely));
+    for (const char* backend : {"pulse", "portaudio", ""}) {
+        SCOPED_TRACE(backend);
+        QProcess p;
+        p.setProcessEnvironment(withBackend(backend));
+        p.start(lonely, {QStringLiteral("record"), dir.filePath(QStringLiteral("r.lec")), QStringLiteral("--seconds"),
+                         QStringLiteral("5")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 2);
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_TRUE(err.contains("No microphone: no sound device")) << err.toStdString();
+        EXPECT_TRUE(err.contains("mirvane_sound")) << err.toStdString();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("r.lec"))));
     }
 }
 

@@ -13,10 +13,13 @@ import subprocess
 import sys
 
 # Lowest first. A folder may use every folder of a lower rank.
-RANK = {"audio": 0, "model": 1, "render": 2, "slides": 2, "export": 3, "view": 4, "cli": 5, "app": 5}
+RANK = {"base": -1, "audio": 0, "model": 1, "render": 2, "slides": 2, "export": 3, "view": 4, "cli": 5, "app": 5}
 # Libraries by the folder they are built from.
 LIBRARY_FOLDER = {
+    "mirvane_privatemodule": "base",
     "mirvane_audio": "audio",
+    "mirvane_sound_devices": "audio",
+    "mirvane_sound": "audio",
     "mirvane_model": "model",
     "mirvane_render": "render",
     "mirvane_slides": "slides",

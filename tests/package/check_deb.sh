@@ -6,7 +6,7 @@
 # dependencies are what dpkg-shlibdeps finds for the binaries and the PDF and
 # video modules they load, and name the package of every library these link;
 # and that the programs themselves link no FFmpeg library, which only the
-# video module brings.
+# video module brings, nor the sound systems' (the sound module's) or LAME.
 # Usage: tests/package/check_deb.sh PACKAGE.deb VERSION
 set -euo pipefail
 deb=$1
@@ -78,14 +78,15 @@ declared=$(field Depends | names)
 
 mkdir -p "$work/root/debian"
 printf 'Source: mirvane\n\nPackage: mirvane\nArchitecture: any\n' >"$work/root/debian/control"
-binaries="usr/bin/mirvane usr/bin/mirvane-cli usr/lib/mirvane/mirvane_pdf.so usr/lib/mirvane/mirvane_video.so"
+binaries="usr/bin/mirvane usr/bin/mirvane-cli usr/lib/mirvane/mirvane_pdf.so usr/lib/mirvane/mirvane_video.so
+          usr/lib/mirvane/mirvane_sound.so"
 for binary in $binaries; do [ -f "$work/root/$binary" ] || fail "the package holds no $binary"; done
 found=$(cd "$work/root" && dpkg-shlibdeps -O $(printf -- '-e %s ' $binaries) 2>/dev/null |
         sed -n 's/^shlibs:Depends=//p' | names)
 [ -n "$found" ] || fail "dpkg-shlibdeps found nothing"
 # What the program loads without linking it is declared on top.
-loaded="qt6-qpa-plugins"
-expected=$(printf '%s\n%s\n' "$found" "$loaded" | sort -u)
+loaded="qt6-qpa-plugins libmp3lame0"
+expected=$(printf '%s\n' "$found" $loaded | sort -u)
 if [ "$declared" != "$expected" ]; then
   fail "Depends differs from what dpkg-shlibdeps finds (plus $loaded):
 $(diff <(echo "$expected") <(echo "$declared") || true)"
@@ -106,5 +107,7 @@ done
 for program in usr/bin/mirvane usr/bin/mirvane-cli; do
   ffmpeg=$(readelf -d "$work/root/$program" | sed -n 's/.*(NEEDED).*\[\(lib\(av\|sw\)[a-z]*\.so[.0-9]*\)\]/\1/p')
   [ -z "$ffmpeg" ] || fail "$program links $(echo $ffmpeg): only the video module may"
+  sound=$(readelf -d "$work/root/$program" | sed -n 's/.*(NEEDED).*\[\(lib\(pulse\|asound\|jack\|mp3lame\)\.so[.0-9]*\)\]/\1/p')
+  [ -z "$sound" ] || fail "$program links $(echo $sound): only the sound module may, and LAME is loaded"
 done
 echo "check_deb: $deb passes lintian and holds the programs, manual pages, desktop entry, icons, metainfo and file type; Depends names what the binaries link"

@@ -1,7 +1,7 @@
 #pragma once
 
 // The program's own modules, which link what most runs never need (Poppler,
-// FFmpeg) so that the programs start without it: loaded from lib/mirvane
+// FFmpeg, LAME, the sound systems) so that the programs start without it: loaded from lib/mirvane
 // beside bin the first time one is used, and kept loaded for the rest of the
 // run, since what they made points into them.
 

@@ -1,4 +1,4 @@
-#include "model/privatemodule.h"
+#include "base/privatemodule.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,0 +1,62 @@
+// Build-time tool: draws the SVG pictures of the toolbar and the windows into
+// PNGs, so that the program shows its icons without the SVG icon engine.
+// Each picture is drawn as that engine draws it at that size: scaled to fit,
+// its proportions kept, on a transparent ground.
+//
+// usage: mirvane_iconrender OUT_DIR SVG_FILE:WIDTHxHEIGHT[,WIDTHxHEIGHT...]...
+// writes OUT_DIR/<svg name>-<width>x<height>.png for every size.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cstdio>
+
+namespace {
+
+bool render(const QString& svg, QSize size, const QString& png)
+{
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid())
+        return false;
+    QSize actual = renderer.defaultSize();
+    actual.scale(size, Qt::KeepAspectRatio);
+    QImage image(actual, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0x00000000);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    return image.save(png, "PNG");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Nothing is shown: the painter needs no more than the offscreen platform.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() < 3) {
+        std::fputs("usage: mirvane_iconrender OUT_DIR SVG_FILE:WxH[,WxH...]...\n", stderr);
+        return 1;
+    }
+    const QDir out(arguments.at(1));
+    for (const QString& job : arguments.mid(2)) {
+        const qsizetype colon = job.lastIndexOf(QLatin1Char(':'));
+        const QString svg = job.left(colon);
+        for (const QString& size : job.mid(colon + 1).split(QLatin1Char(','))) {
+            const QStringList wh = size.split(QLatin1Char('x'));
+            const QSize s(wh.value(0).toInt(), wh.value(1).toInt());
+            const QString png = out.filePath(QStringLiteral("%1-%2.png").arg(QFileInfo(svg).completeBaseName(), size));
+            if (colon < 0 || s.isEmpty() || !render(svg, s, png)) {
+                std::fprintf(stderr, "mirvane_iconrender: cannot draw %s at %s\n", qPrintable(svg), qPrintable(size));
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
