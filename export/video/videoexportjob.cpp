@@ -24,7 +24,10 @@ namespace mirvane {
 
 namespace {
 
-constexpr int MAX_AUTO_THREADS = 6;
+// Each encoder thread holds pictures of its own, some 16 MB at 1280 x 960 for
+// the H.264 encoder: by default four at most, which keep an hour's export
+// within some 250 MB beyond the lecture; more for those who ask for more jobs.
+constexpr int MAX_AUTO_THREADS = 4;
 
 const QString kNoMemory = QStringLiteral("Could not export the video: not enough memory to export it");
 
@@ -75,6 +78,8 @@ public:
         if (canvas_.image().isNull() || overlay_.isNull())
             return false;
         drawing_ = std::thread(&VideoExportJob::draw, this);
+        if (at_.ended())
+            orders_.close();  // no frame to hand over
         return true;
     }
 
@@ -274,8 +279,6 @@ std::unique_ptr<ExportJob> startVideoExport(CScribbleDoc& doc, const QString& pa
     try {
         MovieTimeline timeline = movieTimeline(doc);
         const std::vector<VideoChapter> chapters = boardChapters(timeline);
-        // Past a few threads the encoders gain no speed on drawings over white,
-        // while each thread holds pictures of its own.
         const int threads = options.jobs > 0 ? options.jobs : std::min(usableCores(), MAX_AUTO_THREADS);
         std::unique_ptr<VideoFile> file = VideoFile::create(path, codecs, size, threads, chapters, error);
         if (!file)
