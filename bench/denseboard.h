@@ -2,7 +2,8 @@
 
 // A dense board for the benchmarks: one minute of handwriting, 100,000 pen
 // Events in strokes of 100, random walks in all colours, one stroke in five
-// thick. The same seed every run, so that runs compare.
+// thick; or as many minutes as asked, each as dense. The same seed every run,
+// so that runs compare.
 
 #include "model/board.h"
 #include "model/event.h"
@@ -16,14 +17,15 @@ constexpr int DENSE_EVENTS = 100000;
 constexpr int DENSE_STROKE_EVENTS = 100;  // a DOWN, 98 DRAGs, an UP
 constexpr int DENSE_FRAMES = 600;
 
-inline void fillDenseBoard(Board& board)
+inline void fillDenseBoard(Board& board, int minutes = 1)
 {
-    board.reserve(DENSE_EVENTS);
+    const int events = DENSE_EVENTS * minutes;
+    board.reserve(events);
     std::mt19937 random(17);
     std::uniform_int_distribution<int> step(-12, 12);
     std::uniform_int_distribution<int> placeX(100, 1900);
     std::uniform_int_distribution<int> placeY(100, 1400);
-    for (int s = 0; s < DENSE_EVENTS / DENSE_STROKE_EVENTS; ++s) {
+    for (int s = 0; s < events / DENSE_STROKE_EVENTS; ++s) {
         Event e;
         e.kind = s % 5 == 4 ? EVENTKIND_THICKPEN : EVENTKIND_PEN;
         e.color = 1 + s % 9;

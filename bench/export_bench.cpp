@@ -8,15 +8,14 @@
 //   MIRVANE_BENCH_SCALING=1 export_bench [benchmark flags]   the runs with N jobs
 
 #include "audio/audiomanager.h"
-#include "audio/nullwavedevice.h"
 #include "export/animation.h"
 #include "export/exportdriver.h"
 #include "export/startexport.h"
 #include "export/usablecores.h"
-#include "model/headlesshost.h"
 #include "model/scribbledoc.h"
 
 #include "bench/benchsupport.h"
+#include "bench/hourlecture.h"
 
 #include <benchmark/benchmark.h>
 #include <lame/lame.h>
@@ -26,7 +25,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,68 +38,8 @@ using namespace mirvane;
 
 namespace {
 
-constexpr int HOUR_FRAMES = 36000;
-
-HeadlessHost g_host;
-NullWaveBackend g_backend;
-
-std::vector<std::int16_t> chunkFor(int frame)
-{
-    std::vector<std::int16_t> chunk(CHUNK_SAMPLES);
-    for (int i = 0; i < CHUNK_SAMPLES; ++i) {
-        const double t = (static_cast<double>(frame) * CHUNK_SAMPLES + i) / 22050;
-        chunk[static_cast<std::size_t>(i)] =
-            static_cast<std::int16_t>(6000 * std::sin(2 * M_PI * (220 + 30 * std::sin(t / 7)) * t));
-    }
-    return chunk;
-}
-
-void add(Board& board, int frame, int kind, int phase, int x, int y)
-{
-    board.append(makeEvent(frame, kind, phase, x, y, 1 + frame % 9));
-}
-
-// An hour on one board, or in ten-minute boards: a stroke growing in two
-// frames of three, a line and a circle now and then, the pointer moving every
-// second and a board wiped every ten minutes, so the drawing never passes the
-// depths below the pointer.
-std::unique_ptr<CScribbleDoc> hourLecture(int boards)
-{
-    auto doc = std::make_unique<CScribbleDoc>(g_host, g_host, &g_backend);
-    doc->onNewDocument();
-    doc->boardCount = boards;
-    AudioManager& audio = *doc->audio;
-    const int perBoard = HOUR_FRAMES / boards;
-    for (int hourFrame = 0; hourFrame < HOUR_FRAMES; ++hourFrame) {
-        const int b = hourFrame / perBoard, f = hourFrame % perBoard;
-        if (f == 0)
-            audio.selectBoard(b);
-        Board& board = doc->boards[static_cast<std::size_t>(b)];
-        const std::vector<std::int16_t> chunk = chunkFor(hourFrame);
-        audio.serviceBuffers();
-        audio.processChunk(chunk.data(), f);
-        const int x = 100 + (f * 7) % 1800, y = 100 + (f * 13) % 1300;
-        if (f % 3 == 0) {
-            add(board, f, EVENTKIND_PEN, EVENTPHASE_DOWN, x, y);
-        } else {
-            add(board, f, EVENTKIND_PEN, EVENTPHASE_DRAG, x, y);
-            add(board, f, EVENTKIND_PEN, EVENTPHASE_DRAG, x + 20, y + 10);
-        }
-        if (f % 50 == 7) {
-            add(board, f, EVENTKIND_LINESTART, EVENTPHASE_DOWN, x, y);
-            add(board, f, EVENTKIND_LINE, EVENTPHASE_DOWN, 1900 - x, y);
-            add(board, f, EVENTKIND_ANCHOR, EVENTPHASE_DOWN, x + 80, y);
-            add(board, f, EVENTKIND_CIRCLE, EVENTPHASE_DOWN, x, y);
-        }
-        if (f % 10 == 5)
-            add(board, f, EVENTKIND_POINTER, EVENTPHASE_DRAG, x, y);
-        if (f % 6000 == 5999) {
-            add(board, f, EVENTKIND_ANCHOR, EVENTPHASE_DOWN, 0, 0);
-            add(board, f, EVENTKIND_ERASE, EVENTPHASE_DOWN, 1999, 1499);
-        }
-    }
-    return doc;
-}
+using bench::HOUR_FRAMES;
+using bench::hourLecture;
 
 CScribbleDoc& lecture()
 {

@@ -36,7 +36,7 @@ SoundTrack::~SoundTrack()
     swr_free(&resampler_);
 }
 
-bool SoundTrack::open(AVFormatContext* file, const VideoCodecs& codecs, QString* error)
+bool SoundTrack::open(AVFormatContext* file, std::mutex& muxing, const VideoCodecs& codecs, QString* error)
 {
     const AVCodec* codec = avcodec_find_encoder_by_name(codecs.audioEncoder);
     const AVSampleFormat format = preferredFormat(codec);
@@ -48,7 +48,7 @@ bool SoundTrack::open(AVFormatContext* file, const VideoCodecs& codecs, QString*
         c.time_base = AVRational{1, codecs.sampleRate};
         c.profile = FF_PROFILE_AAC_LOW;  // read by the AAC encoder only
     };
-    if (!encoder_.open(file, codecs.audioEncoder, configure, {}, error))
+    if (!encoder_.open(file, muxing, codecs.audioEncoder, configure, {}, error))
         return false;
     AVCodecContext* c = encoder_.context();
     const bool anyLength = c->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The sound stream: the lecture's 22050 Hz 16-bit mono chunks converted to
-// the encoder's sample format and rate, and cut into the encoder's frames.
+// the encoder's sample format and rate, and cut into the encoder's frames,
+// on the thread that writes the stream.
 
 #include "export/video/trackencoder.h"
 
@@ -19,7 +20,7 @@ public:
     SoundTrack(const SoundTrack&) = delete;
     SoundTrack& operator=(const SoundTrack&) = delete;
 
-    bool open(AVFormatContext* file, const VideoCodecs& codecs, QString* error);
+    bool open(AVFormatContext* file, std::mutex& muxing, const VideoCodecs& codecs, QString* error);
     // The lecture's samples, in order.
     bool write(std::span<const std::int16_t> samples, QString* error);
     // What the resampler and the last short frame still hold, then the encoder's tail.

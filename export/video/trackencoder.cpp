@@ -16,11 +16,12 @@ TrackEncoder::~TrackEncoder()
     avcodec_free_context(&context_);
 }
 
-bool TrackEncoder::open(AVFormatContext* file, const char* encoder,
+bool TrackEncoder::open(AVFormatContext* file, std::mutex& muxing, const char* encoder,
                         const std::function<void(AVCodecContext&)>& configure, std::span<const EncoderOption> options,
                         QString* error)
 {
     file_ = file;
+    muxing_ = &muxing;
     name_ = encoder;
     const AVCodec* codec = avcodec_find_encoder_by_name(encoder);
     if (!codec) {
@@ -81,6 +82,7 @@ bool TrackEncoder::drain(QString* error)
         av_packet_rescale_ts(packet_, context_->time_base, stream_->time_base);
         packet_->stream_index = stream_->index;
         // The muxer takes the packet's data and leaves the packet blank.
+        const std::lock_guard lock(*muxing_);
         const int written = av_interleaved_write_frame(file_, packet_);
         if (written < 0) {
             *error = QStringLiteral("Could not write the video: %1").arg(ffmpegMessage(written));

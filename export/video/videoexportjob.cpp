@@ -4,6 +4,7 @@
 #include "export/movietimeline.h"
 #include "export/timelinecursor.h"
 #include "export/usablecores.h"
+#include "export/video/boundedqueue.h"
 #include "export/video/pointerarrow.h"
 #include "export/video/videocodecs.h"
 #include "export/video/videofile.h"
@@ -12,21 +13,45 @@
 #include "render/imagecanvas.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace mirvane {
 
 namespace {
 
-constexpr int MAX_AUTO_THREADS = 6;
+// Each encoder thread holds pictures of its own, some 16 MB at 1280 x 960 for
+// the H.264 encoder: by default four at most, which keep an hour's export
+// within some 250 MB beyond the lecture; more for those who ask for more jobs.
+constexpr int MAX_AUTO_THREADS = 4;
 
 const QString kNoMemory = QStringLiteral("Could not export the video: not enough memory to export it");
 
+// How far the interface thread runs ahead of the drawing; and how long a
+// step waits for the drawing or the encoders before it gives the interface
+// its thread back.
+constexpr std::size_t QUEUED_FRAMES = 16;
+constexpr std::chrono::milliseconds STEP_PATIENCE{20};
+
+// One movie frame for the drawing thread: where on the timeline, and its sound.
+struct FrameOrder {
+    int board = 0;
+    int frame = 0;
+    bool inPause = false;
+    std::vector<std::int16_t> sound;
+};
+
 // The video shows every board whole, as the fit mapping of a window does,
 // whatever zoom and overview the lecturer's windows have.
+//
+// Threads: the interface thread walks the timeline and takes each frame's
+// sound from the lecture, whose sound store is its own; the drawing thread
+// replays the boards (which nobody changes while an export runs) and hands
+// pictures and sound to the file's streams (videofile.h).
 class VideoExportJob final : public ExportJob, private PaintObserver {
 public:
     VideoExportJob(CScribbleDoc& doc, ExportFormat format, MovieTimeline timeline, QSize size,
@@ -39,26 +64,51 @@ public:
           overlay_(size, QImage::Format_RGB32),
           silence_(CHUNK_SAMPLES, 0),
           file_(std::move(file)),
-          at_(timeline_)
+          at_(timeline_),
+          orders_(QUEUED_FRAMES)
     {
         painter_.setSettings(DisplaySettings::fit(size));
+    }
+
+    ~VideoExportJob() override { cancel(); }
+
+    // Starts the drawing once the pictures could be made.
+    bool start()
+    {
+        if (canvas_.image().isNull() || overlay_.isNull())
+            return false;
+        drawing_ = std::thread(&VideoExportJob::draw, this);
+        if (at_.ended())
+            orders_.close();  // no frame to hand over
+        return true;
     }
 
     bool step() override
     {
         if (!file_)
             return false;
-        QString error;
         try {
-            if (!writeFrame(&error))
-                fail(error);
+            if (!at_.ended())
+                feedFrame();
+            else if (file_->waitForStreams(STEP_PATIENCE))
+                end();
         } catch (const std::bad_alloc&) {
-            fail(kNoMemory);
+            file_->fail(kNoMemory);
         }
+        if (file_ && file_->waitForStreams(std::chrono::milliseconds(0)) && !at_.ended())
+            end();  // a stream failed before the last frame
         return file_ != nullptr;
     }
 
-    void cancel() override { file_.reset(); }
+    void cancel() override
+    {
+        orders_.stop();
+        if (file_)
+            file_->stop();  // lets go of a drawing that waits for the streams
+        if (drawing_.joinable())
+            drawing_.join();
+        file_.reset();
+    }
 
     QString takeError() override { return std::exchange(error_, QString()); }
 
@@ -69,46 +119,77 @@ public:
 
     ExportFormat format() const override { return format_; }
 
-    // The board's picture and its copy with the arrow could be made.
-    bool picturesMade() { return !canvas_.image().isNull() && !overlay_.isNull(); }
-
 private:
-    void fail(const QString& error)
+    // Interface thread: the next frame to the drawing, unless it is still
+    // busy with those before.
+    void feedFrame()
     {
-        error_ = error;
+        if (!pending_) {
+            FrameOrder order{at_.board(), at_.frame(), at_.inPause(), {}};
+            if (at_.frame() == 0)
+                doc_.audio->selectBoard(at_.board());
+            // Past the board's chunks comes one frame more: getChunk gives silence there.
+            const std::int16_t* sound = order.inPause ? silence_.data() : doc_.audio->getChunk(at_.frame());
+            order.sound.assign(sound, sound + CHUNK_SAMPLES);
+            pending_ = std::move(order);
+        }
+        if (!orders_.pushWithin(*pending_, STEP_PATIENCE))
+            return;
+        pending_.reset();
+        at_.advance();
+        if (at_.ended())
+            orders_.close();
+    }
+
+    // Interface thread, once both streams ended or one failed.
+    void end()
+    {
+        orders_.stop();
+        if (drawing_.joinable())
+            drawing_.join();
+        QString error;
+        if (!file_->finish(&error))
+            error_ = error.isEmpty() ? kNoMemory : error;
         file_.reset();
     }
 
-    bool writeFrame(QString* error)
+    // Drawing thread.
+    void draw()
+    {
+        QString error;
+        try {
+            while (std::optional<FrameOrder> order = orders_.pop()) {
+                if (!drawFrame(std::move(*order), &error)) {
+                    file_->fail(error);
+                    return;
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            file_->fail(kNoMemory);
+            return;
+        }
+        if (!orders_.stopped())
+            file_->endStreams();
+    }
+
+    bool drawFrame(FrameOrder order, QString* error)
     {
         bool changed = false;
-        if (at_.frame() == 0)
-            changed = startBoard();
-        const std::int16_t* sound = silence_.data();
-        if (!at_.inPause()) {
-            changed = drawFrame() || changed;
-            // Past the board's chunks comes one frame more: getChunk gives silence there.
-            sound = doc_.audio->getChunk(at_.frame());
+        if (order.frame == 0)
+            changed = startBoard(order.board);
+        if (!order.inPause) {
+            changed = drawEvents(order.frame) || changed;
         } else if (pointer_) {
             // The pause shows the board's final picture.
             pointer_.reset();
             changed = true;
         }
-        if (!writePicture(changed, error))
-            return false;
-        if (!file_->writeSound({sound, static_cast<std::size_t>(CHUNK_SAMPLES)}, error))
-            return false;
-        at_.advance();
-        if (!at_.ended())
-            return true;
-        const bool written = file_->finish(error);
-        file_.reset();
-        return written;
+        return writePicture(changed, error) && file_->writeSound(std::move(order.sound));
     }
 
-    bool startBoard()
+    bool startBoard(int board)
     {
-        doc_.audio->selectBoard(at_.board());
+        board_ = board;
         painter_.clear();
         eventIndex_ = 0;
         pointer_.reset();
@@ -116,10 +197,9 @@ private:
     }
 
     // Replays the frame's Events over the picture so far; true when any came.
-    bool drawFrame()
+    bool drawEvents(int frame)
     {
-        const int frame = at_.frame();
-        const Board& events = doc_.boards[static_cast<std::size_t>(at_.board())];
+        const Board& events = doc_.boards[static_cast<std::size_t>(board_)];
         while (eventIndex_ < events.count() && events[eventIndex_].frame < frame)
             ++eventIndex_;
         const int from = eventIndex_;
@@ -147,18 +227,25 @@ private:
         return file_->writePicture(overlay_, true, error);
     }
 
+    // Interface thread's:
     CScribbleDoc& doc_;
     ExportFormat format_;
     MovieTimeline timeline_;
+    // Drawing thread's, once it started:
     ImageCanvas canvas_;
     BoardPainter painter_;
     QImage overlay_;  // the board with the arrow over it, reused
+    int board_ = 0;
+    int eventIndex_ = 0;
+    std::optional<QPoint> pointer_;
+    // Interface thread's:
     std::vector<std::int16_t> silence_;
     std::unique_ptr<VideoFile> file_;  // null once the job has ended
     QString error_;
-    TimelineCursor at_;  // the frame to write next
-    int eventIndex_ = 0;
-    std::optional<QPoint> pointer_;
+    TimelineCursor at_;  // the frame to hand over next
+    std::optional<FrameOrder> pending_;  // made, not yet taken by the drawing
+    BoundedQueue<FrameOrder> orders_;
+    std::thread drawing_;
 };
 
 std::vector<VideoChapter> boardChapters(const MovieTimeline& timeline)
@@ -192,14 +279,12 @@ std::unique_ptr<ExportJob> startVideoExport(CScribbleDoc& doc, const QString& pa
     try {
         MovieTimeline timeline = movieTimeline(doc);
         const std::vector<VideoChapter> chapters = boardChapters(timeline);
-        // Past a few threads the encoders gain no speed on drawings over white,
-        // while each thread holds pictures of its own.
         const int threads = options.jobs > 0 ? options.jobs : std::min(usableCores(), MAX_AUTO_THREADS);
         std::unique_ptr<VideoFile> file = VideoFile::create(path, codecs, size, threads, chapters, error);
         if (!file)
             return nullptr;
         auto job = std::make_unique<VideoExportJob>(doc, format, std::move(timeline), size, std::move(file));
-        if (!job->picturesMade()) {
+        if (!job->start()) {
             *error = QStringLiteral("Could not export the video: not enough memory for %1x%2 pictures")
                          .arg(size.width())
                          .arg(size.height());

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <new>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -16,6 +17,14 @@ extern "C" {
 namespace mirvane {
 
 namespace {
+
+// Enough to keep each stream's encoder busy while the producer draws.
+constexpr std::size_t QUEUED_PICTURES = 4;
+// Five seconds: the sound runs ahead of the pictures no further, so the
+// muxer holds no more than that to interleave.
+constexpr std::size_t QUEUED_CHUNKS = 50;
+
+const QString kNoMemory = QStringLiteral("Could not export the video: not enough memory to export it");
 
 bool addChapters(AVFormatContext* file, std::span<const VideoChapter> chapters)
 {
@@ -64,7 +73,8 @@ bool VideoFile::start(const VideoCodecs& codecs, QSize size, int threads, std::s
         *error = QStringLiteral("This FFmpeg cannot write %1 files").arg(QString::fromLatin1(codecs.container));
         return false;
     }
-    if (!pictures_.open(file_, codecs, size, threads, error) || !sound_.open(file_, codecs, error))
+    if (!converter_.open(size, threads, error) || !pictures_.open(file_, muxing_, codecs, size, threads, error)
+        || !sound_.open(file_, muxing_, codecs, error))
         return false;
     if (!addChapters(file_, chapters)) {
         *error = QStringLiteral("Not enough memory for the video's chapters");
@@ -85,12 +95,16 @@ bool VideoFile::start(const VideoCodecs& codecs, QSize size, int threads, std::s
             *error = couldNot(Failed::Write, path_, ffmpegMessage(written));
         return false;
     }
+    streamsRunning_ = 2;
+    pictureThread_ = std::thread(&VideoFile::encodePictures, this);
+    soundThread_ = std::thread(&VideoFile::encodeSound, this);
     return true;
 }
 
 // A full disk shows in the muxer's file first; the encoders only pass its code on.
-bool VideoFile::writeFailed(int code, QString* error) const
+bool VideoFile::writeFailed(int code, QString* error)
 {
+    const std::lock_guard lock(muxing_);
     const int failure = file_ && file_->pb && file_->pb->error < 0 ? file_->pb->error : 0;
     if (failure == 0 && code != AVERROR(ENOSPC) && code != AVERROR(EIO) && code != AVERROR(EDQUOT)
         && code != AVERROR(EFBIG))
@@ -99,8 +113,14 @@ bool VideoFile::writeFailed(int code, QString* error) const
     return true;
 }
 
+VideoFile::VideoFile(const QString& path)
+    : path_(path), part_(path), pictureQueue_(QUEUED_PICTURES), soundQueue_(QUEUED_CHUNKS)
+{
+}
+
 VideoFile::~VideoFile()
 {
+    stop();
     close();
     part_.discard();
 }
@@ -116,25 +136,122 @@ void VideoFile::close()
 
 bool VideoFile::writePicture(const QImage& picture, bool changed, QString* error)
 {
-    if (pictures_.write(picture, changed, error))
+    if (changed || !shown_) {
+        shown_ = converter_.convert(picture, error);
+        if (!shown_)
+            return false;
+    }
+    FramePtr frame = shareFrame(*shown_);
+    if (!frame) {
+        *error = kNoMemory;
+        return false;
+    }
+    if (pictureQueue_.push(std::move(frame)))
         return true;
-    writeFailed(0, error);
+    *error = QString();  // the stream has ended: its error is the file's
     return false;
 }
 
-bool VideoFile::writeSound(std::span<const std::int16_t> samples, QString* error)
+bool VideoFile::writeSound(std::vector<std::int16_t> samples)
 {
-    if (sound_.write(samples, error))
-        return true;
-    writeFailed(0, error);
-    return false;
+    return soundQueue_.push(std::move(samples));
+}
+
+void VideoFile::endStreams()
+{
+    shown_.reset();
+    pictureQueue_.close();
+    soundQueue_.close();
+}
+
+void VideoFile::fail(const QString& error)
+{
+    {
+        const std::lock_guard lock(state_);
+        if (error_.isEmpty())
+            error_ = error.isEmpty() ? QStringLiteral("Could not write the video") : error;
+    }
+    pictureQueue_.stop();
+    soundQueue_.stop();
+}
+
+void VideoFile::streamEnded(bool written, QString error)
+{
+    if (!written) {
+        writeFailed(0, &error);
+        fail(error);
+    }
+    const std::lock_guard lock(state_);
+    --streamsRunning_;
+    streamEnd_.notify_all();
+}
+
+void VideoFile::encodePictures()
+{
+    QString error;
+    bool written = true;
+    try {
+        while (written) {
+            std::optional<FramePtr> frame = pictureQueue_.pop();
+            if (!frame)
+                break;
+            written = pictures_.write(std::move(*frame), &error);
+        }
+        // Stopped, the encoder's tail is of no use.
+        if (written && !pictureQueue_.stopped())
+            written = pictures_.finish(&error);
+    } catch (const std::bad_alloc&) {
+        written = false;
+        error = kNoMemory;
+    }
+    streamEnded(written, error);
+}
+
+void VideoFile::encodeSound()
+{
+    QString error;
+    bool written = true;
+    try {
+        while (written) {
+            std::optional<std::vector<std::int16_t>> chunk = soundQueue_.pop();
+            if (!chunk)
+                break;
+            written = sound_.write(*chunk, &error);
+        }
+        if (written && !soundQueue_.stopped())
+            written = sound_.finish(&error);
+    } catch (const std::bad_alloc&) {
+        written = false;
+        error = kNoMemory;
+    }
+    streamEnded(written, error);
+}
+
+bool VideoFile::waitForStreams(std::chrono::milliseconds patience)
+{
+    std::unique_lock lock(state_);
+    return streamEnd_.wait_for(lock, patience, [&] { return streamsRunning_ == 0; });
+}
+
+void VideoFile::stop()
+{
+    pictureQueue_.stop();
+    soundQueue_.stop();
+    if (pictureThread_.joinable())
+        pictureThread_.join();
+    if (soundThread_.joinable())
+        soundThread_.join();
 }
 
 bool VideoFile::finish(QString* error)
 {
-    if (!pictures_.finish(error) || !sound_.finish(error)) {
-        writeFailed(0, error);
-        return false;
+    stop();
+    {
+        const std::lock_guard lock(state_);
+        if (!error_.isEmpty()) {
+            *error = error_;
+            return false;
+        }
     }
     const int trailer = av_write_trailer(file_);
     if (trailer < 0 && writeFailed(trailer, error))
