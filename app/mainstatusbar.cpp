@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTimer>
@@ -96,20 +97,26 @@ MainStatusBar::MainStatusBar(QWidget* parent)
         QCoreApplication::translate("MainStatusBar", "Microphone level (peak, %1 to 0 dB)").arg(InputLevel::FLOOR_DB));
     // As tall as the text panes, so that the bar does not grow.
     levelMeter_->setMaximumHeight(QFontMetrics(font()).height());
-    microphoneWarning_->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    // Dark red and bold, by palette and font: a style sheet would put a style
+    // of its own over these panes, made while the program starts.
+    QFont bold = font();
+    bold.setBold(true);
+    QPalette warning = palette();
+    warning.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x00));
+    for (QLabel* pane : {microphoneWarning_, recoveryPane_}) {
+        pane->setFont(bold);
+        pane->setPalette(warning);
+    }
     for (QWidget* page : {microphoneBlank_, static_cast<QWidget*>(levelMeter_), static_cast<QWidget*>(microphoneWarning_)})
         microphonePane_->addWidget(page);
     // Wide enough for the longest warning, so that nothing moves when it shows.
-    QFont bold = font();
-    bold.setBold(true);
     int widest = 90;
     for (InputLevel::Show show : {InputLevel::Show::NoMicrophone, InputLevel::Show::Silent,
                                   InputLevel::Show::MicrophoneLost, InputLevel::Show::SpeakerLost})
         widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(warningText(show)) + 8);
     microphonePane_->setFixedWidth(widest);
     microphonePane_->setCurrentWidget(microphoneBlank_);
-    // Beside the microphone: both say that the work may not be kept.
-    recoveryPane_->setStyleSheet(microphoneWarning_->styleSheet());
+    // Beside the microphone, in its colours: both say that the work may not be kept.
     recoveryPane_->hide();
     addPermanentWidget(recoveryPane_);
     addPermanentWidget(microphonePane_);

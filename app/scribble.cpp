@@ -2,6 +2,7 @@
 
 #include "app/aboutdlg.h"
 #include "app/commandtable.h"
+#include "app/deferrediconstyle.h"
 #include "app/documentmanager.h"
 #include "app/keymap.h"
 #include "app/mainfrm.h"
@@ -103,6 +104,8 @@ bool CScribbleApp::initInstance(const QStringList& arguments)
     QApplication::setApplicationName(APPLICATION_NAME);
     QApplication::setOrganizationName(APPLICATION_NAME);
 
+    // Before the first widget, which would be polished again.
+    DeferredIconStyle::install();
     main_ = std::make_unique<CMainFrame>();
     main_->setApplicationCommands([this](int id) {
         if (id == ID_FILE_NEW)

@@ -1,12 +1,17 @@
+#include "app/deferrediconstyle.h"
 #include "app/toolbaricons.h"
 #include "model/palette.h"
 #include "view/commandids.h"
 
 #include <QImage>
 #include <QPixmap>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QToolButton>
 #include <QTest>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 using namespace mirvane;
@@ -99,6 +104,44 @@ private slots:
             QVERIFY(!icon.isNull());
             QVERIFY(visiblePixels(render(icon, QSize(32, 32))) > 32 * 32 / 4);
         }
+    }
+
+    // The style's icons read when drawn are the style's own, pixel for pixel,
+    // at every size and state asked, for a widget as without one.
+    void deferredStandardIconsAreTheStylesOwn()
+    {
+        const QString key = QStringLiteral("Fusion");
+        DeferredIconStyle deferred(key);
+        const std::unique_ptr<QStyle> plain(QStyleFactory::create(key));
+        QVERIFY(plain);
+        QToolButton widget;
+        QStyleOption option;
+        option.initFrom(&widget);
+        for (QStyle::StandardPixmap pixmap : {QStyle::SP_TitleBarMenuButton, QStyle::SP_TitleBarCloseButton,
+                                              QStyle::SP_TitleBarNormalButton, QStyle::SP_ToolBarHorizontalExtensionButton,
+                                              QStyle::SP_DialogOkButton, QStyle::SP_MessageBoxWarning}) {
+            for (bool forWidget : {false, true}) {
+                const QIcon late = deferred.standardIcon(pixmap, forWidget ? &option : nullptr, forWidget ? &widget : nullptr);
+                const QIcon own = plain->standardIcon(pixmap, forWidget ? &option : nullptr, forWidget ? &widget : nullptr);
+                const QString what = QStringLiteral("pixmap %1, widget %2").arg(int(pixmap)).arg(forWidget);
+                QCOMPARE(late.isNull(), own.isNull());
+                QCOMPARE(late.availableSizes(), own.availableSizes());
+                for (int size : {10, 16, 32, 48})
+                    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active})
+                        QVERIFY2(late.pixmap(QSize(size, size), mode).toImage() == own.pixmap(QSize(size, size), mode).toImage(),
+                                 qPrintable(QStringLiteral("%1, size %2, mode %3").arg(what).arg(size).arg(int(mode))));
+            }
+        }
+    }
+
+    // One asked for a widget that has gone since is not drawn for it.
+    void deferredIconOfAWidgetGoneIsNull()
+    {
+        DeferredIconStyle deferred(QStringLiteral("Fusion"));
+        auto* widget = new QToolButton;
+        const QIcon icon = deferred.standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, widget);
+        delete widget;
+        QVERIFY(icon.isNull());
     }
 };
 
