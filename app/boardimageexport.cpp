@@ -77,7 +77,7 @@ void exportAllBoardImages(BoardWidget& board)
         replacing = QFileInfo::exists(dir.filePath(boardImageName(lecture, b)));
     if (replacing
         && !prompts().askYesNo(&board,
-                               QStringLiteral("%1 already holds images of %2.\nReplace them?")
+                               QCoreApplication::translate("BoardImageExport", "%1 already holds images of %2.\nReplace them?")
                                    .arg(QDir::toNativeSeparators(folder), lecture),
                                APPLICATION_NAME))
         return;
