@@ -181,8 +181,7 @@ LectureDocument* DocumentManager::openRecent(const QString& path)
         recent_.remove(path);
         main_.lectureWindowsChanged();
         prompts().error(&main_,
-                        couldNot(Failed::Open, path,
-                                 tr("it no longer exists, so it was taken off the recent files")),
+                        couldNot(Failed::Open, path, tr("it no longer exists, so it was taken off the recent files")),
                         APPLICATION_NAME);
         return nullptr;
     }

@@ -30,7 +30,8 @@ QString importErrorText(const QString& path)
     else if (!file.isFile() || !file.isReadable())
         reason = QCoreApplication::translate("ImageImport", "the file cannot be read");
     else
-        reason = QCoreApplication::translate("ImageImport", "it is not a JPEG, BMP, PNG or GIF picture that can be decoded");
+        reason =
+            QCoreApplication::translate("ImageImport", "it is not a JPEG, BMP, PNG or GIF picture that can be decoded");
     return couldNot(Failed::Import, path, reason);
 }
 

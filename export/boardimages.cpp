@@ -187,7 +187,9 @@ bool writeHandout(CScribbleDoc& doc, const QString& path, QString* error)
         pdf.setPageLayout(HANDOUT_PAGE);
         PainterCanvas canvas;
         if (!canvas.begin(&pdf, BOARD_IMAGE_SIZE)) {
-            *error = couldNot(Failed::Write, path, file.failed() ? file.errorString() : QCoreApplication::translate("Export", "the PDF could not be started"));
+            *error = couldNot(Failed::Write, path,
+                              file.failed() ? file.errorString()
+                                            : QCoreApplication::translate("Export", "the PDF could not be started"));
             return false;
         }
         const KeepSelectedBoard keep(*doc.audio);
@@ -209,8 +211,11 @@ bool writeAllBoardImages(CScribbleDoc& doc, const QString& folder, const QString
                          QString* error)
 {
     if (!isFolder(folder)) {
-        *error = exists(folder) ? QCoreApplication::translate("Export", "%1 is not a folder.").arg(QDir::toNativeSeparators(folder))
-                                : QCoreApplication::translate("Export", "The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
+        *error =
+            exists(folder)
+                ? QCoreApplication::translate("Export", "%1 is not a folder.").arg(QDir::toNativeSeparators(folder))
+                : QCoreApplication::translate("Export", "The folder %1 does not exist.")
+                      .arg(QDir::toNativeSeparators(folder));
         return false;
     }
     const QDir dir(folder);

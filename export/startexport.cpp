@@ -23,7 +23,9 @@ std::unique_ptr<ExportJob> startVideoExport(CScribbleDoc& doc, const QString& pa
         start = reinterpret_cast<StartVideoExportFunction>(
             privateModuleEntry(QStringLiteral("mirvane_video"), MIRVANE_VIDEO_ENTRY, &reason));
         if (!start) {
-            *error = couldNot(Failed::Export, path, QCoreApplication::translate("Export", "the video module cannot be loaded (%1)").arg(reason));
+            *error =
+                couldNot(Failed::Export, path,
+                         QCoreApplication::translate("Export", "the video module cannot be loaded (%1)").arg(reason));
             return nullptr;
         }
     }
@@ -37,7 +39,8 @@ bool mp3EncoderLoads(QString* error)
     QString reason;
     if (Mp3Encoder::loadable(&reason))
         return true;
-    *error = QCoreApplication::translate("Export", "Could not export the sound: the MP3 encoder cannot be loaded (%1)").arg(reason);
+    *error = QCoreApplication::translate("Export", "Could not export the sound: the MP3 encoder cannot be loaded (%1)")
+                 .arg(reason);
     return false;
 }
 
@@ -63,4 +66,3 @@ std::unique_ptr<ExportJob> startExportJob(CScribbleDoc& doc, const QString& path
 }
 
 }  // namespace mirvane
-

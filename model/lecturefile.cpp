@@ -57,7 +57,8 @@ QByteArray readPictureBytes(Archive& ar, std::uint32_t n, int boardNumber)
 {
     const std::int64_t rest = ar.remaining();
     if (rest >= 0 && static_cast<std::int64_t>(n) > rest)
-        damaged(QCoreApplication::translate("LectureFile", "a picture on board %1 claims %2 bytes, more than the file holds")
+        damaged(QCoreApplication::translate("LectureFile",
+                                            "a picture on board %1 claims %2 bytes, more than the file holds")
                     .arg(boardNumber)
                     .arg(n));
     QByteArray bytes;
@@ -88,7 +89,9 @@ void readBoard(Archive& ar, Board& board, int boardNumber, std::vector<PictureTo
     if (count < 0)
         damaged(QCoreApplication::translate("LectureFile", "board %1 claims %2 events").arg(boardNumber).arg(count));
     if (rest >= 0 && count * kEventRecordBytes > rest)
-        damaged(QCoreApplication::translate("LectureFile", "ends inside board %1, which claims %2 events").arg(boardNumber).arg(count));
+        damaged(QCoreApplication::translate("LectureFile", "ends inside board %1, which claims %2 events")
+                    .arg(boardNumber)
+                    .arg(count));
     board.removeAll();
     if (rest >= 0)
         board.reserve(count);  // only once the file has been seen to hold that many
@@ -107,10 +110,12 @@ void readBoard(Archive& ar, Board& board, int boardNumber, std::vector<PictureTo
 
 [[noreturn]] void tooManyPictures()
 {
-    throw LectureFileError(QCoreApplication::translate("LectureFile", "too big to open: its pictures need more than the %1 MB a lecture "
-                                          "may use once decoded")
-                               .arg(LECTURE_PICTURE_BYTES >> 20)
-                               .toStdString());
+    throw LectureFileError(
+        QCoreApplication::translate("LectureFile",
+                                    "too big to open: its pictures need more than the %1 MB a lecture "
+                                    "may use once decoded")
+            .arg(LECTURE_PICTURE_BYTES >> 20)
+            .toStdString());
 }
 
 template <typename Use>
@@ -161,7 +166,8 @@ QString saveTargetProblem(const QString& path)
         if (!S_ISREG(st.st_mode))
             return QCoreApplication::translate("LectureFile", "it is not a regular file");
     } else if (errno != ENOENT && errno != ENOTDIR) {
-        return QCoreApplication::translate("LectureFile", "it cannot be looked at (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QCoreApplication::translate("LectureFile", "it cannot be looked at (%1)")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
     }
     const QByteArray folder = folderOf(target);
     const QString shownFolder = QFileInfo(fileNameFromNative(folder)).absoluteFilePath();
@@ -242,14 +248,18 @@ void readLecture(Archive& ar, LectureContents& contents, SoundReading sound)
         throw LectureFileError(QCoreApplication::translate("LectureFile", "not a Mirvane lecture").toStdString());
     if (version != LECTURE_VERSION)
         throw LectureFileError(
-            QCoreApplication::translate("LectureFile", "made by another version of Mirvane (file version %1)").arg(version).toStdString());
+            QCoreApplication::translate("LectureFile", "made by another version of Mirvane (file version %1)")
+                .arg(version)
+                .toStdString());
 
     int stage = 0;  // board number being read, 0 for the header
     std::vector<PictureToDecode> pictures;
     try {
         const std::int32_t count = ar.readInt32();
         if (count < 1 || count > MAX_BOARDS)
-            damaged(QCoreApplication::translate("LectureFile", "claims %1 boards; a lecture has 1 to %2").arg(count).arg(MAX_BOARDS));
+            damaged(QCoreApplication::translate("LectureFile", "claims %1 boards; a lecture has 1 to %2")
+                        .arg(count)
+                        .arg(MAX_BOARDS));
         contents.boardCount = count;
         for (int b = 0; b < count; ++b) {
             stage = b + 1;

@@ -36,8 +36,8 @@ std::unique_ptr<AudioManager> makeAudio(WaveBackend* backend)
 
 QString deleteRefusal()
 {
-    return QCoreApplication::translate("Board",
-                                       "You can only delete a board if it is empty.\nPlease erase the board before deleting it.");
+    return QCoreApplication::translate(
+        "Board", "You can only delete a board if it is empty.\nPlease erase the board before deleting it.");
 }
 
 }  // namespace
@@ -88,7 +88,8 @@ bool CScribbleDoc::onOpenDocument(const QString& path, QString* error, SoundRead
         return false;
     } catch (const std::bad_alloc&) {
         if (error)
-            *error = couldNot(Failed::Open, path, QCoreApplication::translate("LectureFile", "not enough memory to open it"));
+            *error = couldNot(Failed::Open, path,
+                              QCoreApplication::translate("LectureFile", "not enough memory to open it"));
         return false;
     }
     initPens();
@@ -125,7 +126,8 @@ bool CScribbleDoc::loadSound(QString* error)
     if (QString reason; !openForReading(file, path, &reason))
         return fail(couldNot(Failed::Open, path, reason));
     if (soundAt_ < 0 || !file.seek(soundAt_))
-        return fail(couldNot(Failed::Open, path, QCoreApplication::translate("LectureFile", "damaged: ends inside the sound")));
+        return fail(
+            couldNot(Failed::Open, path, QCoreApplication::translate("LectureFile", "damaged: ends inside the sound")));
     std::unique_ptr<AudioManager> fresh = makeAudio(backend_);
     try {
         IODeviceSource source(file);
@@ -134,11 +136,13 @@ bool CScribbleDoc::loadSound(QString* error)
     } catch (const LectureFileError& e) {
         return fail(couldNot(Failed::Open, path, QString::fromStdString(e.what())));
     } catch (const std::bad_alloc&) {
-        return fail(couldNot(Failed::Open, path, QCoreApplication::translate("LectureFile", "not enough memory to open it")));
+        return fail(
+            couldNot(Failed::Open, path, QCoreApplication::translate("LectureFile", "not enough memory to open it")));
     }
     // The file was rewritten since it was opened: its boards may not be ours.
     if (soundLengths(*fresh) != soundLengths(*audio))
-        return fail(couldNot(Failed::Open, path, QCoreApplication::translate("LectureFile", "it changed while it was being read")));
+        return fail(couldNot(Failed::Open, path,
+                             QCoreApplication::translate("LectureFile", "it changed while it was being read")));
     fresh->selectBoard(audio->getCurrentBoard());
     std::swap(audio, fresh);
     return true;

@@ -105,7 +105,9 @@ bool SwfMovie::write(const QString& path, int width, int height, double rate, QS
         return false;
     };
     if (frames_ > SWF_MAX_FRAMES)
-        return fail(QCoreApplication::translate("Export", "%1 frames, more than a movie can hold (%2)").arg(frames_).arg(SWF_MAX_FRAMES));
+        return fail(QCoreApplication::translate("Export", "%1 frames, more than a movie can hold (%2)")
+                        .arg(frames_)
+                        .arg(SWF_MAX_FRAMES));
     if (characters_ > SWF_MAX_CHARACTER_ID)
         return fail(QCoreApplication::translate("Export", "%1 shapes and pictures, more than a movie can hold (%2)")
                         .arg(characters_)

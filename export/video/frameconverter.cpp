@@ -82,7 +82,8 @@ SwsContext* FrameConverter::scaler(int rows, QString* error)
     const int initialised = sws_init_context(made, nullptr, nullptr);
     if (initialised < 0) {
         sws_freeContext(made);
-        *error = QCoreApplication::translate("Export", "The picture converter did not start: %1").arg(ffmpegMessage(initialised));
+        *error = QCoreApplication::translate("Export", "The picture converter did not start: %1")
+                     .arg(ffmpegMessage(initialised));
         return nullptr;
     }
     // Said outright, so that every player turns the pixels back into the same colours.

@@ -41,7 +41,8 @@ const VideoCodecs& videoCodecs(ExportFormat format)
 
 QString missingCodec(const VideoCodecs& codecs)
 {
-    const QString lack = QCoreApplication::translate("Export", "This FFmpeg has no %1 (%2); install Debian's FFmpeg libraries, which have it");
+    const QString lack = QCoreApplication::translate(
+        "Export", "This FFmpeg has no %1 (%2); install Debian's FFmpeg libraries, which have it");
     if (!av_guess_format(codecs.container, nullptr, nullptr))
         return lack.arg(QStringLiteral("muxer"), QString::fromLatin1(codecs.container));
     if (!avcodec_find_encoder_by_name(codecs.videoEncoder))

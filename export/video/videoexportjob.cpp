@@ -289,7 +289,8 @@ std::unique_ptr<ExportJob> startVideoExport(CScribbleDoc& doc, const QString& pa
             return nullptr;
         auto job = std::make_unique<VideoExportJob>(doc, format, std::move(timeline), size, std::move(file));
         if (!job->start()) {
-            *error = QCoreApplication::translate("Export", "Could not export the video: not enough memory for %1x%2 pictures")
+            *error = QCoreApplication::translate("Export",
+                                                 "Could not export the video: not enough memory for %1x%2 pictures")
                          .arg(size.width())
                          .arg(size.height());
             return nullptr;

@@ -74,7 +74,8 @@ bool VideoFile::start(const VideoCodecs& codecs, QSize size, int threads, std::s
     const QByteArray& partName = part_.nativePath();
     const int allocated = avformat_alloc_output_context2(&file_, nullptr, codecs.container, partName.constData());
     if (allocated < 0 || !file_) {
-        *error = QCoreApplication::translate("Export", "This FFmpeg cannot write %1 files").arg(QString::fromLatin1(codecs.container));
+        *error = QCoreApplication::translate("Export", "This FFmpeg cannot write %1 files")
+                     .arg(QString::fromLatin1(codecs.container));
         return false;
     }
     if (!converter_.open(size, threads, error) || !pictures_.open(file_, muxing_, codecs, size, threads, error)

@@ -214,7 +214,8 @@ std::unique_ptr<ExportJob> startWebPageExport(CScribbleDoc& doc, const QString& 
     } catch (const std::bad_alloc&) {
         doc.audio->selectBoard(0);
         if (error)
-            *error = QCoreApplication::translate("Export", "Could not export the web page: not enough memory to export it");
+            *error =
+                QCoreApplication::translate("Export", "Could not export the web page: not enough memory to export it");
         return nullptr;
     }
 }

@@ -129,7 +129,9 @@ RecordReader::RecordReader(const char* data, std::size_t size) : data_(data), si
         return;
     }
     if (const std::uint32_t version = loadU32(data + 4); version != VERSION) {
-        headerError_ = QCoreApplication::translate("Recovery", "a recovery journal of another version of Mirvane (version %1)").arg(version);
+        headerError_ =
+            QCoreApplication::translate("Recovery", "a recovery journal of another version of Mirvane (version %1)")
+                .arg(version);
         return;
     }
     at_ = HEADER_BYTES;

@@ -479,15 +479,18 @@ QString describeBaseProblem(const BaseRecord& base, const FileIdentity& now)
 {
     const QString name = QDir::toNativeSeparators(base.path);
     if (now.special)
-        return QCoreApplication::translate("Recovery", "%1 is no longer a plain file, so only the work since it was last saved "
-                              "came back, as a new lecture.")
+        return QCoreApplication::translate("Recovery",
+                                           "%1 is no longer a plain file, so only the work since it was last saved "
+                                           "came back, as a new lecture.")
             .arg(name);
     if (!now.exists)
-        return QCoreApplication::translate("Recovery", "The lecture file %1 is gone, so only the work since it was last saved "
-                              "came back, as a new lecture.")
+        return QCoreApplication::translate("Recovery",
+                                           "The lecture file %1 is gone, so only the work since it was last saved "
+                                           "came back, as a new lecture.")
             .arg(name);
-    return QCoreApplication::translate("Recovery", "The lecture file %1 has changed since, so only the work since it was last "
-                          "saved came back, as a new lecture.")
+    return QCoreApplication::translate("Recovery",
+                                       "The lecture file %1 has changed since, so only the work since it was last "
+                                       "saved came back, as a new lecture.")
         .arg(name);
 }
 
@@ -518,9 +521,11 @@ bool recoverJournalBytes(const char* data, std::size_t size, CScribbleDoc& doc, 
             QString why;
             onBase = doc.onOpenDocument(base.path, &why);
             if (!onBase)
-                s.message = QCoreApplication::translate("Recovery", "The lecture file could not be read (%1), so only the work since "
-                                           "it was last saved came back, as a new lecture.")
-                                .arg(why);
+                s.message =
+                    QCoreApplication::translate("Recovery",
+                                                "The lecture file could not be read (%1), so only the work since "
+                                                "it was last saved came back, as a new lecture.")
+                        .arg(why);
         } else {
             s.message = describeBaseProblem(base, now);
         }
@@ -543,8 +548,10 @@ bool recoverJournalBytes(const char* data, std::size_t size, CScribbleDoc& doc, 
         if (!replay.apply(rec)) {
             if (replay.outOfMemory())
                 return refuse(QCoreApplication::translate("Recovery", "not enough memory to recover it"));
-            const QString note = QCoreApplication::translate("Recovery", "Part of the journal could not be used; the lecture came back "
-                                                "as it was before that point.");
+            const QString note =
+                QCoreApplication::translate("Recovery",
+                                            "Part of the journal could not be used; the lecture came back "
+                                            "as it was before that point.");
             s.message = s.message.isEmpty() ? note : s.message + QLatin1Char(' ') + note;
             break;
         }

@@ -190,7 +190,8 @@ bool JournalWriter::writeAll(const char* p, std::size_t n)
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0) {
-            fail(QCoreApplication::translate("Recovery", "cannot write %1: %2").arg(path_, systemError(done < 0 ? errno : ENOSPC)));
+            fail(QCoreApplication::translate("Recovery", "cannot write %1: %2")
+                     .arg(path_, systemError(done < 0 ? errno : ENOSPC)));
             return false;
         }
         p += done;
@@ -319,8 +320,9 @@ bool JournalWriter::carryOn()
         JournalLock lock = JournalLock::take(path_);
         if (!lock.held()) {
             fail(QCoreApplication::translate("Recovery", "cannot lock %1: %2")
-                     .arg(path_, QFileInfo::exists(path_) ? QCoreApplication::translate("Recovery", "another Mirvane holds it")
-                                                          : systemError(ENOENT)));
+                     .arg(path_, QFileInfo::exists(path_)
+                                     ? QCoreApplication::translate("Recovery", "another Mirvane holds it")
+                                     : systemError(ENOENT)));
             return false;
         }
         fd_ = lock.release();
