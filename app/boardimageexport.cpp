@@ -76,10 +76,11 @@ void exportAllBoardImages(BoardWidget& board)
     for (int b = 0; b < doc.boardCount && !replacing; ++b)
         replacing = QFileInfo::exists(dir.filePath(boardImageName(lecture, b)));
     if (replacing
-        && !prompts().askYesNo(&board,
-                               QStringLiteral("%1 already holds images of %2.\nReplace them?")
-                                   .arg(QDir::toNativeSeparators(folder), lecture),
-                               APPLICATION_NAME))
+        && !prompts().askYesNo(
+            &board,
+            QCoreApplication::translate("BoardImageExport", "%1 already holds images of %2.\nReplace them?")
+                .arg(QDir::toNativeSeparators(folder), lecture),
+            APPLICATION_NAME))
         return;
     QStringList written;
     QString error;

@@ -1,5 +1,6 @@
 #include "app/documentmanager.h"
 
+#include "app/boardwidget.h"
 #include "app/childfrm.h"
 #include "app/filedialogs.h"
 #include "app/lecturedocument.h"
@@ -180,8 +181,7 @@ LectureDocument* DocumentManager::openRecent(const QString& path)
         recent_.remove(path);
         main_.lectureWindowsChanged();
         prompts().error(&main_,
-                        couldNot(Failed::Open, path,
-                                 QStringLiteral("it no longer exists, so it was taken off the recent files")),
+                        couldNot(Failed::Open, path, tr("it no longer exists, so it was taken off the recent files")),
                         APPLICATION_NAME);
         return nullptr;
     }
@@ -234,6 +234,9 @@ bool DocumentManager::saveTo(LectureDocument& lecture, const QString& path)
     rememberDialogFolder(path);
     lecture.refreshTitles();
     main_.lectureWindowsChanged();
+    // Nothing else shows that the file was written.
+    if (CChildFrame* frame = lecture.focusedFrame())
+        frame->board().view().showStatusNote(savedMessage(path));
     return true;
 }
 
@@ -346,9 +349,9 @@ bool DocumentManager::offerJournal(const QString& journalPath)
         const bool moved = QFile::rename(journalPath, aside);
         QFile::remove(journal::oldLockPathOf(journalPath));
         prompts().error(&main_,
-                        QStringLiteral("A recovery file could not be read: %1.\n%2")
-                            .arg(error, moved ? QStringLiteral("It was kept as %1.").arg(QDir::toNativeSeparators(aside))
-                                              : QStringLiteral("It stays at %1.").arg(QDir::toNativeSeparators(journalPath))),
+                        tr("A recovery file could not be read: %1.\n%2")
+                            .arg(error, moved ? tr("It was kept as %1.").arg(QDir::toNativeSeparators(aside))
+                                              : tr("It stays at %1.").arg(QDir::toNativeSeparators(journalPath))),
                         APPLICATION_NAME);
         return false;
     }

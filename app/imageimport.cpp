@@ -26,11 +26,12 @@ QString importErrorText(const QString& path)
     const QFileInfo file(path);
     QString reason;
     if (!file.exists())
-        reason = QStringLiteral("the file does not exist");
+        reason = QCoreApplication::translate("ImageImport", "the file does not exist");
     else if (!file.isFile() || !file.isReadable())
-        reason = QStringLiteral("the file cannot be read");
+        reason = QCoreApplication::translate("ImageImport", "the file cannot be read");
     else
-        reason = QStringLiteral("it is not a JPEG, BMP, PNG or GIF picture that can be decoded");
+        reason =
+            QCoreApplication::translate("ImageImport", "it is not a JPEG, BMP, PNG or GIF picture that can be decoded");
     return couldNot(Failed::Import, path, reason);
 }
 

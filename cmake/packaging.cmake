@@ -25,7 +25,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's window-system plugins and LAME (lamecalls.h) are loaded, not linked.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libmp3lame0")
 # The sound server the program prefers; PortAudio reaches ALSA without it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, libasound2-plugins")
+# Qt's own translations give the standard buttons and the window menu in the
+# lecturer's language beside the program's.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, libasound2-plugins, qt6-translations-l10n")
 
 # Made at build time beside the programs: the manual pages from their --help,
 # the icons as PNG for the desktops that draw no SVG, and the changelog as

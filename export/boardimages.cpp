@@ -11,6 +11,7 @@
 #include "render/paintercanvas.h"
 #include "render/renderboard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -51,7 +52,7 @@ bool hasBoard(const CScribbleDoc& doc, int board, QString* error)
 {
     if (board >= 0 && board < doc.boardCount)
         return true;
-    *error = QStringLiteral("The lecture has no board %1.").arg(board + 1);
+    *error = QCoreApplication::translate("Export", "The lecture has no board %1.").arg(board + 1);
     return false;
 }
 
@@ -108,7 +109,7 @@ QImage withPaletteWhenItFits(const QImage& image)
 
 QString outOfMemory(int board)
 {
-    return QStringLiteral("Not enough memory for the image of board %1.").arg(board + 1);
+    return QCoreApplication::translate("Export", "Not enough memory for the image of board %1.").arg(board + 1);
 }
 
 }  // namespace
@@ -186,7 +187,9 @@ bool writeHandout(CScribbleDoc& doc, const QString& path, QString* error)
         pdf.setPageLayout(HANDOUT_PAGE);
         PainterCanvas canvas;
         if (!canvas.begin(&pdf, BOARD_IMAGE_SIZE)) {
-            *error = couldNot(Failed::Write, path, file.failed() ? file.errorString() : QStringLiteral("the PDF could not be started"));
+            *error = couldNot(Failed::Write, path,
+                              file.failed() ? file.errorString()
+                                            : QCoreApplication::translate("Export", "the PDF could not be started"));
             return false;
         }
         const KeepSelectedBoard keep(*doc.audio);
@@ -208,8 +211,11 @@ bool writeAllBoardImages(CScribbleDoc& doc, const QString& folder, const QString
                          QString* error)
 {
     if (!isFolder(folder)) {
-        *error = exists(folder) ? QStringLiteral("%1 is not a folder.").arg(QDir::toNativeSeparators(folder))
-                                : QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
+        *error =
+            exists(folder)
+                ? QCoreApplication::translate("Export", "%1 is not a folder.").arg(QDir::toNativeSeparators(folder))
+                : QCoreApplication::translate("Export", "The folder %1 does not exist.")
+                      .arg(QDir::toNativeSeparators(folder));
         return false;
     }
     const QDir dir(folder);

@@ -8,6 +8,7 @@
 #include "model/eventpairs.h"
 #include "model/scribbledoc.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -28,7 +29,10 @@ constexpr int HIDDEN_POINTER = 5000;
 QString g_exportError;
 // Where the boards of the movie being built lie, measured when it started.
 MovieTimeline g_timeline;
-const QString kNoMemory = QStringLiteral("Could not export the movie: not enough memory to export it");
+QString noMemory()
+{
+    return QCoreApplication::translate("Export", "Could not export the movie: not enough memory to export it");
+}
 
 // Differences of points from a damaged file can pass the int range.
 int clampToInt(std::int64_t v)
@@ -121,7 +125,7 @@ bool startExport(CScribbleDoc& doc, const QString& path, int kind, QString* erro
             animation::anim_cancel();
         doc.audio->selectBoard(0);
         if (error)
-            *error = kNoMemory;
+            *error = noMemory();
         return false;
     }
     g_timeline = std::move(timeline);
@@ -151,7 +155,7 @@ void exportStep(CScribbleDoc& doc)
         // The movie so far is dropped; the lecture itself is untouched.
         if (animation::_anim_active)
             animation::anim_cancel();
-        g_exportError = kNoMemory;
+        g_exportError = noMemory();
         doc.transportState = DOCSTATE_STOP;
     }
     exportBusy = false;

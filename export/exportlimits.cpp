@@ -4,6 +4,7 @@
 #include "export/swf/swfmovie.h"
 #include "model/scribbledoc.h"
 
+#include <QCoreApplication>
 #include <climits>
 
 namespace mirvane {
@@ -49,7 +50,8 @@ QString exportLimitProblem(const CScribbleDoc& doc, std::span<const int> boardLe
 {
     const long long frames = MovieTimeline({boardLengths.begin(), boardLengths.end()}).totalFrames();
     if (frames > swf::SWF_MAX_FRAMES)
-        return QStringLiteral(
+        return QCoreApplication::translate(
+                   "Export",
                    "This lecture is too long for a Flash movie: it would have %1 frames, and a movie can hold "
                    "at most %2 frames, %3 minutes including the 3 seconds between boards.")
             .arg(frames)
@@ -61,7 +63,8 @@ QString exportLimitProblem(const CScribbleDoc& doc, std::span<const int> boardLe
     for (int b = 0; b < doc.boardCount; ++b) {
         const DrawingBound bound = drawingBound(doc.boards[static_cast<std::size_t>(b)]);
         if (bound.shapes > EXPORT_MAX_SHAPES_PER_BOARD)
-            return QStringLiteral(
+            return QCoreApplication::translate(
+                       "Export",
                        "Board %1 holds too many drawings for a Flash movie: up to %2 shapes, and a board can "
                        "have at most %3.")
                 .arg(b + 1)
@@ -70,7 +73,8 @@ QString exportLimitProblem(const CScribbleDoc& doc, std::span<const int> boardLe
         characters += bound.shapes + bound.bitmaps;
     }
     if (characters > swf::SWF_MAX_CHARACTER_ID)
-        return QStringLiteral(
+        return QCoreApplication::translate(
+                   "Export",
                    "This lecture holds too many drawings for a Flash movie: up to %1 shapes, pictures and "
                    "controls, and a movie can have at most %2.")
             .arg(characters)

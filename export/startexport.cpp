@@ -7,6 +7,8 @@
 #include "base/privatemodule.h"
 #include "model/usermessage.h"
 
+#include <QCoreApplication>
+
 namespace mirvane {
 
 namespace {
@@ -21,7 +23,9 @@ std::unique_ptr<ExportJob> startVideoExport(CScribbleDoc& doc, const QString& pa
         start = reinterpret_cast<StartVideoExportFunction>(
             privateModuleEntry(QStringLiteral("mirvane_video"), MIRVANE_VIDEO_ENTRY, &reason));
         if (!start) {
-            *error = couldNot(Failed::Export, path, QStringLiteral("the video module cannot be loaded (%1)").arg(reason));
+            *error =
+                couldNot(Failed::Export, path,
+                         QCoreApplication::translate("Export", "the video module cannot be loaded (%1)").arg(reason));
             return nullptr;
         }
     }
@@ -35,7 +39,8 @@ bool mp3EncoderLoads(QString* error)
     QString reason;
     if (Mp3Encoder::loadable(&reason))
         return true;
-    *error = QStringLiteral("Could not export the sound: the MP3 encoder cannot be loaded (%1)").arg(reason);
+    *error = QCoreApplication::translate("Export", "Could not export the sound: the MP3 encoder cannot be loaded (%1)")
+                 .arg(reason);
     return false;
 }
 

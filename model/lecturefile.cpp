@@ -5,6 +5,7 @@
 #include "model/nativepath.h"
 #include "model/picturebudget.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
@@ -49,14 +50,15 @@ void writeEvent(Archive& ar, const Event& e)
 
 [[noreturn]] void damaged(const QString& what)
 {
-    throw LectureFileError(QStringLiteral("damaged: %1").arg(what).toStdString());
+    throw LectureFileError(QCoreApplication::translate("LectureFile", "damaged: %1").arg(what).toStdString());
 }
 
 QByteArray readPictureBytes(Archive& ar, std::uint32_t n, int boardNumber)
 {
     const std::int64_t rest = ar.remaining();
     if (rest >= 0 && static_cast<std::int64_t>(n) > rest)
-        damaged(QStringLiteral("a picture on board %1 claims %2 bytes, more than the file holds")
+        damaged(QCoreApplication::translate("LectureFile",
+                                            "a picture on board %1 claims %2 bytes, more than the file holds")
                     .arg(boardNumber)
                     .arg(n));
     QByteArray bytes;
@@ -85,9 +87,11 @@ void readBoard(Archive& ar, Board& board, int boardNumber, std::vector<PictureTo
     const std::int32_t count = ar.readInt32();
     const std::int64_t rest = ar.remaining();
     if (count < 0)
-        damaged(QStringLiteral("board %1 claims %2 events").arg(boardNumber).arg(count));
+        damaged(QCoreApplication::translate("LectureFile", "board %1 claims %2 events").arg(boardNumber).arg(count));
     if (rest >= 0 && count * kEventRecordBytes > rest)
-        damaged(QStringLiteral("ends inside board %1, which claims %2 events").arg(boardNumber).arg(count));
+        damaged(QCoreApplication::translate("LectureFile", "ends inside board %1, which claims %2 events")
+                    .arg(boardNumber)
+                    .arg(count));
     board.removeAll();
     if (rest >= 0)
         board.reserve(count);  // only once the file has been seen to hold that many
@@ -106,10 +110,12 @@ void readBoard(Archive& ar, Board& board, int boardNumber, std::vector<PictureTo
 
 [[noreturn]] void tooManyPictures()
 {
-    throw LectureFileError(QStringLiteral("too big to open: its pictures need more than the %1 MB a lecture "
-                                          "may use once decoded")
-                               .arg(LECTURE_PICTURE_BYTES >> 20)
-                               .toStdString());
+    throw LectureFileError(
+        QCoreApplication::translate("LectureFile",
+                                    "too big to open: its pictures need more than the %1 MB a lecture "
+                                    "may use once decoded")
+            .arg(LECTURE_PICTURE_BYTES >> 20)
+            .toStdString());
 }
 
 template <typename Use>
@@ -150,24 +156,25 @@ void decodePictures(std::vector<PictureToDecode>& pictures)
 QString saveTargetProblem(const QString& path)
 {
     if (path.isEmpty())
-        return QStringLiteral("no file name was given");
+        return QCoreApplication::translate("LectureFile", "no file name was given");
     // The save goes to where the links lead, a dangling one too.
     const QByteArray target = linkTargetOf(nativeFileName(path));
     struct stat st {};
     if (::stat(target.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
-            return QStringLiteral("it is a folder, not a regular file");
+            return QCoreApplication::translate("LectureFile", "it is a folder, not a regular file");
         if (!S_ISREG(st.st_mode))
-            return QStringLiteral("it is not a regular file");
+            return QCoreApplication::translate("LectureFile", "it is not a regular file");
     } else if (errno != ENOENT && errno != ENOTDIR) {
-        return QStringLiteral("it cannot be looked at (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QCoreApplication::translate("LectureFile", "it cannot be looked at (%1)")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
     }
     const QByteArray folder = folderOf(target);
     const QString shownFolder = QFileInfo(fileNameFromNative(folder)).absoluteFilePath();
     if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return QStringLiteral("the folder %1 does not exist").arg(shownFolder);
+        return QCoreApplication::translate("LectureFile", "the folder %1 does not exist").arg(shownFolder);
     if (::access(folder.constData(), W_OK | X_OK) != 0)
-        return QStringLiteral("the folder %1 does not take new files (%2)")
+        return QCoreApplication::translate("LectureFile", "the folder %1 does not take new files (%2)")
             .arg(shownFolder, QString::fromLocal8Bit(std::strerror(errno)));
     return {};
 }
@@ -221,7 +228,7 @@ void readSound(Archive& ar, AudioManager& audio, SoundReading sound)
 {
     if (e.kind() == ArchiveError::Kind::BadData)
         damaged(QString::fromStdString(e.what()));
-    damaged(QStringLiteral("ends inside the sound"));
+    damaged(QCoreApplication::translate("LectureFile", "ends inside the sound"));
 }
 
 }  // namespace
@@ -238,17 +245,21 @@ void readLecture(Archive& ar, LectureContents& contents, SoundReading sound)
         magic = 0;
     }
     if (magic != LECTURE_MAGIC)
-        throw LectureFileError("not a Mirvane lecture");
+        throw LectureFileError(QCoreApplication::translate("LectureFile", "not a Mirvane lecture").toStdString());
     if (version != LECTURE_VERSION)
         throw LectureFileError(
-            QStringLiteral("made by another version of Mirvane (file version %1)").arg(version).toStdString());
+            QCoreApplication::translate("LectureFile", "made by another version of Mirvane (file version %1)")
+                .arg(version)
+                .toStdString());
 
     int stage = 0;  // board number being read, 0 for the header
     std::vector<PictureToDecode> pictures;
     try {
         const std::int32_t count = ar.readInt32();
         if (count < 1 || count > MAX_BOARDS)
-            damaged(QStringLiteral("claims %1 boards; a lecture has 1 to %2").arg(count).arg(MAX_BOARDS));
+            damaged(QCoreApplication::translate("LectureFile", "claims %1 boards; a lecture has 1 to %2")
+                        .arg(count)
+                        .arg(MAX_BOARDS));
         contents.boardCount = count;
         for (int b = 0; b < count; ++b) {
             stage = b + 1;
@@ -258,8 +269,8 @@ void readLecture(Archive& ar, LectureContents& contents, SoundReading sound)
         if (e.kind() == ArchiveError::Kind::BadData)
             damaged(QString::fromStdString(e.what()));
         if (stage > 0)
-            damaged(QStringLiteral("ends inside board %1").arg(stage));
-        damaged(QStringLiteral("ends inside its header"));
+            damaged(QCoreApplication::translate("LectureFile", "ends inside board %1").arg(stage));
+        damaged(QCoreApplication::translate("LectureFile", "ends inside its header"));
     }
     contents.soundAt = ar.position();
     try {

@@ -1,5 +1,6 @@
 #include "model/nativepath.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -184,7 +185,8 @@ bool openForReading(QFile& file, const QString& path, QString* error)
 {
     const int fd = openPlainFile(path, O_RDONLY, true);
     if (fd < 0) {
-        *error = errno == ENODEV ? QStringLiteral("it is not a regular file") : systemMessage(errno);
+        *error = errno == ENODEV ? QCoreApplication::translate("LectureFile", "it is not a regular file")
+                                 : systemMessage(errno);
         return false;
     }
     if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {

@@ -2,6 +2,7 @@
 
 #include "model/nativepath.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -99,7 +100,7 @@ bool PartFile::create()
     struct stat old {};
     const bool replacing = ::stat(targetName.constData(), &old) == 0;
     if (replacing && !S_ISREG(old.st_mode)) {
-        setErrorString(QStringLiteral("it is not a regular file"));
+        setErrorString(QCoreApplication::translate("LectureFile", "it is not a regular file"));
         return false;
     }
     // A file the user may not change is not replaced behind their back either.

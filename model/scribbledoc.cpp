@@ -13,6 +13,7 @@
 #include "model/partfile.h"
 #include "model/usermessage.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -33,8 +34,11 @@ std::unique_ptr<AudioManager> makeAudio(WaveBackend* backend)
     return std::make_unique<AudioManager>(LECTURE_CHUNK_CAPACITY);
 }
 
-const QString kDeleteRefusal = QStringLiteral(
-    "You can only delete a board if it is empty.\nPlease erase the board before deleting it.");
+QString deleteRefusal()
+{
+    return QCoreApplication::translate(
+        "Board", "You can only delete a board if it is empty.\nPlease erase the board before deleting it.");
+}
 
 }  // namespace
 
@@ -84,7 +88,8 @@ bool CScribbleDoc::onOpenDocument(const QString& path, QString* error, SoundRead
         return false;
     } catch (const std::bad_alloc&) {
         if (error)
-            *error = couldNot(Failed::Open, path, QStringLiteral("not enough memory to open it"));
+            *error = couldNot(Failed::Open, path,
+                              QCoreApplication::translate("LectureFile", "not enough memory to open it"));
         return false;
     }
     initPens();
@@ -121,7 +126,8 @@ bool CScribbleDoc::loadSound(QString* error)
     if (QString reason; !openForReading(file, path, &reason))
         return fail(couldNot(Failed::Open, path, reason));
     if (soundAt_ < 0 || !file.seek(soundAt_))
-        return fail(couldNot(Failed::Open, path, QStringLiteral("damaged: ends inside the sound")));
+        return fail(
+            couldNot(Failed::Open, path, QCoreApplication::translate("LectureFile", "damaged: ends inside the sound")));
     std::unique_ptr<AudioManager> fresh = makeAudio(backend_);
     try {
         IODeviceSource source(file);
@@ -130,11 +136,13 @@ bool CScribbleDoc::loadSound(QString* error)
     } catch (const LectureFileError& e) {
         return fail(couldNot(Failed::Open, path, QString::fromStdString(e.what())));
     } catch (const std::bad_alloc&) {
-        return fail(couldNot(Failed::Open, path, QStringLiteral("not enough memory to open it")));
+        return fail(
+            couldNot(Failed::Open, path, QCoreApplication::translate("LectureFile", "not enough memory to open it")));
     }
     // The file was rewritten since it was opened: its boards may not be ours.
     if (soundLengths(*fresh) != soundLengths(*audio))
-        return fail(couldNot(Failed::Open, path, QStringLiteral("it changed while it was being read")));
+        return fail(couldNot(Failed::Open, path,
+                             QCoreApplication::translate("LectureFile", "it changed while it was being read")));
     fresh->selectBoard(audio->getCurrentBoard());
     std::swap(audio, fresh);
     return true;
@@ -164,7 +172,7 @@ bool CScribbleDoc::onSaveDocument(const QString& path, QString* error)
         reason = sink.errorString();
         file.discard();
     } catch (const std::bad_alloc&) {
-        reason = QStringLiteral("not enough memory to save it");
+        reason = QCoreApplication::translate("LectureFile", "not enough memory to save it");
         file.discard();
     }
     if (!reason.isEmpty() || !file.commit()) {
@@ -239,7 +247,7 @@ bool CScribbleDoc::deleteBoard(BoardWindow& closing)
     if (b < 0 || b >= boardCount)
         return false;
     if (!boards[static_cast<std::size_t>(b)].isEmpty()) {
-        host_.messageBox(&closing, kDeleteRefusal, QStringLiteral("Message"));
+        host_.messageBox(&closing, deleteRefusal(), QCoreApplication::translate("Board", "Message"));
         return false;
     }
     while (closing.boardIndex() < boardCount - 1) {

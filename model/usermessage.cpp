@@ -8,27 +8,22 @@ namespace mirvane {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("UserMessage", text);
-}
-
 // Whole sentences, not a verb put into one, so that each can be translated.
 QString failureText(Failed what)
 {
     switch (what) {
     case Failed::Open:
-        return tr("Could not open %1: %2.");
+        return QCoreApplication::translate("UserMessage", "Could not open %1: %2.");
     case Failed::Save:
-        return tr("Could not save %1: %2.");
+        return QCoreApplication::translate("UserMessage", "Could not save %1: %2.");
     case Failed::Write:
-        return tr("Could not write %1: %2.");
+        return QCoreApplication::translate("UserMessage", "Could not write %1: %2.");
     case Failed::Import:
-        return tr("Could not import %1: %2.");
+        return QCoreApplication::translate("UserMessage", "Could not import %1: %2.");
     case Failed::Export:
-        return tr("Could not export %1: %2.");
+        return QCoreApplication::translate("UserMessage", "Could not export %1: %2.");
     case Failed::MakeFolder:
-        return tr("Could not make the folder %1: %2.");
+        return QCoreApplication::translate("UserMessage", "Could not make the folder %1: %2.");
     }
     return {};
 }
@@ -52,12 +47,17 @@ QString couldNot(Failed what, const QString& path, const QString& reason)
 
 QString exportedMessage(const QString& path)
 {
-    return tr("Exported %1.").arg(shownName(path));
+    return QCoreApplication::translate("UserMessage", "Exported %1.").arg(shownName(path));
+}
+
+QString savedMessage(const QString& path)
+{
+    return QCoreApplication::translate("UserMessage", "%1 saved.").arg(shownName(path));
 }
 
 QString boardImagesWrittenMessage(int images, const QString& handoutPath, const QString& folder)
 {
-    return tr("%1 board images and %2 written to %3.")
+    return QCoreApplication::translate("UserMessage", "%1 board images and %2 written to %3.")
         .arg(images)
         .arg(shownName(handoutPath), QDir::toNativeSeparators(folder));
 }

@@ -16,6 +16,8 @@ QString couldNot(Failed what, const QString& path, const QString& reason);
 
 // "Exported NAME."
 QString exportedMessage(const QString& path);
+// "NAME saved."
+QString savedMessage(const QString& path);
 // "N board images and NAME written to FOLDER."
 QString boardImagesWrittenMessage(int images, const QString& handoutPath, const QString& folder);
 

@@ -23,11 +23,6 @@ namespace mirvane {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("SlideImport", text);
-}
-
 bool fail(SlideError* error, SlideErrorKind kind, const QString& name, const QString& reason)
 {
     error->kind = kind;
@@ -95,7 +90,7 @@ std::vector<int> parsePageList(const QString& text, QString* error)
         return true;
     };
     if (text.trimmed().isEmpty()) {
-        *error = tr("no pages given");
+        *error = QCoreApplication::translate("SlideImport", "no pages given");
         return {};
     }
     for (QStringView part : QStringView(text).split(u',')) {
@@ -104,19 +99,21 @@ std::vector<int> parsePageList(const QString& text, QString* error)
         int last = 0;
         if (dash < 0) {
             if (!number(part, &first)) {
-                *error = tr("'%1' is not a page number (pages count from 1)").arg(part.trimmed());
+                *error = QCoreApplication::translate("SlideImport", "'%1' is not a page number (pages count from 1)")
+                             .arg(part.trimmed());
                 return {};
             }
             last = first;
         } else if (!number(part.first(dash), &first) || !number(part.sliced(dash + 1), &last)) {
-            *error = tr("'%1' is not a range of pages such as 5-7").arg(part.trimmed());
+            *error = QCoreApplication::translate("SlideImport", "'%1' is not a range of pages such as 5-7")
+                         .arg(part.trimmed());
             return {};
         } else if (last < first) {
-            *error = tr("the range '%1' runs backwards").arg(part.trimmed());
+            *error = QCoreApplication::translate("SlideImport", "the range '%1' runs backwards").arg(part.trimmed());
             return {};
         }
         if (last - first + pages.size() >= MAX_BOARDS * 10) {
-            *error = tr("more pages than a lecture could hold");
+            *error = QCoreApplication::translate("SlideImport", "more pages than a lecture could hold");
             return {};
         }
         for (int p = first; p <= last; ++p)
@@ -136,7 +133,7 @@ QByteArray deckFileHead(const QString& path, QString* reason)
     }
     const QByteArray head = file.read(1024);
     if (head.isEmpty() && reason)
-        *reason = tr("empty or unreadable");
+        *reason = QCoreApplication::translate("SlideImport", "empty or unreadable");
     return head;
 }
 
@@ -159,7 +156,7 @@ std::unique_ptr<SlideDeck> SlideDeck::open(const QString& path, const QByteArray
     }
     if (!isPdfHead(head)) {
         if (importedPictureFormat(head).isEmpty()) {
-            fail(error, SlideErrorKind::NotADeck, name, tr("not a PDF"));
+            fail(error, SlideErrorKind::NotADeck, name, QCoreApplication::translate("SlideImport", "not a PDF"));
             return nullptr;
         }
         return openPictures({path}, error);
@@ -180,13 +177,14 @@ std::unique_ptr<SlideDeck> SlideDeck::open(const QString& path, const QByteArray
     std::unique_ptr<PdfDocument> pdf(openPdf(data, password, &outcome));
     if (!pdf) {
         if (outcome == PdfOpened::Locked)
-            fail(error, SlideErrorKind::PasswordProtected, name, tr("password-protected"));
+            fail(error, SlideErrorKind::PasswordProtected, name,
+                 QCoreApplication::translate("SlideImport", "password-protected"));
         else
-            fail(error, SlideErrorKind::Damaged, name, tr("damaged"));
+            fail(error, SlideErrorKind::Damaged, name, QCoreApplication::translate("SlideImport", "damaged"));
         return nullptr;
     }
     if (pdf->pageCount() <= 0) {
-        fail(error, SlideErrorKind::NoPages, name, tr("no pages"));
+        fail(error, SlideErrorKind::NoPages, name, QCoreApplication::translate("SlideImport", "no pages"));
         return nullptr;
     }
     std::unique_ptr<SlideDeck> deck(new SlideDeck);
@@ -194,7 +192,8 @@ std::unique_ptr<SlideDeck> SlideDeck::open(const QString& path, const QByteArray
     for (int p = 0; p < pdf->pageCount(); ++p) {
         const QSizeF points = pdf->pageSize(p);
         if (!(points.width() > 0 && points.height() > 0)) {
-            fail(error, SlideErrorKind::Damaged, name, tr("damaged: page %1 has no size").arg(p + 1));
+            fail(error, SlideErrorKind::Damaged, name,
+                 QCoreApplication::translate("SlideImport", "damaged: page %1 has no size").arg(p + 1));
             return nullptr;
         }
         deck->sizes_.push_back(pictureSizeOf(points));
@@ -206,7 +205,7 @@ std::unique_ptr<SlideDeck> SlideDeck::open(const QString& path, const QByteArray
 std::unique_ptr<SlideDeck> SlideDeck::openPictures(const QStringList& paths, SlideError* error)
 {
     if (paths.isEmpty()) {
-        fail(error, SlideErrorKind::NoPages, QString(), tr("no pictures"));
+        fail(error, SlideErrorKind::NoPages, QString(), QCoreApplication::translate("SlideImport", "no pictures"));
         return nullptr;
     }
     std::unique_ptr<SlideDeck> deck(new SlideDeck);
@@ -220,12 +219,13 @@ std::unique_ptr<SlideDeck> SlideDeck::openPictures(const QStringList& paths, Sli
             return nullptr;
         }
         if (importedPictureFormat(head).isEmpty()) {
-            fail(error, SlideErrorKind::NotADeck, name, tr("not a JPEG, PNG, BMP or GIF picture"));
+            fail(error, SlideErrorKind::NotADeck, name,
+                 QCoreApplication::translate("SlideImport", "not a JPEG, PNG, BMP or GIF picture"));
             return nullptr;
         }
         const QSize size = announcedPictureSize(path);
         if (!size.isValid() || size.isEmpty()) {
-            fail(error, SlideErrorKind::Damaged, name, tr("damaged"));
+            fail(error, SlideErrorKind::Damaged, name, QCoreApplication::translate("SlideImport", "damaged"));
             return nullptr;
         }
         deck->sizes_.push_back(size);
@@ -249,19 +249,21 @@ bool SlideDeck::makePage(int page, Page* out, SlideError* error) const
     if (pdf_) {
         const QImage rendered = pdf_->render(page, pictureSize(page));
         if (rendered.isNull())
-            return fail(error, SlideErrorKind::PageNotRendered, name_, tr("page %1 does not render").arg(page + 1));
+            return fail(error, SlideErrorKind::PageNotRendered, name_,
+                        QCoreApplication::translate("SlideImport", "page %1 does not render").arg(page + 1));
         // Paper is white: the page keeps no transparency.
         out->image = drawableCopy(rendered.convertToFormat(QImage::Format_RGB32));
         out->file = pageFileBytes(out->image);
         if (out->file.isEmpty())
-            return fail(error, SlideErrorKind::PageNotRendered, name_, tr("page %1 does not render").arg(page + 1));
+            return fail(error, SlideErrorKind::PageNotRendered, name_,
+                        QCoreApplication::translate("SlideImport", "page %1 does not render").arg(page + 1));
         return true;
     }
     const QString& path = pictures_[page];
     const QString name = QFileInfo(path).fileName();
     QImage picture = decodeImportedPicture(path);
     if (picture.isNull())
-        return fail(error, SlideErrorKind::Damaged, name, tr("damaged"));
+        return fail(error, SlideErrorKind::Damaged, name, QCoreApplication::translate("SlideImport", "damaged"));
     out->image = drawableCopy(picture);
     // A JPEG is kept as it came; any other is stored as a page is, never as BMP,
     // and as it shows, flattened onto white.
@@ -272,7 +274,8 @@ bool SlideDeck::makePage(int page, Page* out, SlideError* error) const
         original = file.readAll();
     out->file = original.isEmpty() ? pageFileBytes(out->image) : original;
     if (out->file.isEmpty())
-        return fail(error, SlideErrorKind::PageNotRendered, name, tr("cannot be stored"));
+        return fail(error, SlideErrorKind::PageNotRendered, name,
+                    QCoreApplication::translate("SlideImport", "cannot be stored"));
     return true;
 }
 
@@ -292,21 +295,29 @@ bool SlideImport::check(const CScribbleDoc& doc, SlideError* error, bool intoNew
     for (const int p : pages_)
         if (p < 0 || p >= deck_->pageCount())
             return fail(error, SlideErrorKind::BadPages, name,
-                        tr("has no page %1 (it has %2)").arg(p + 1).arg(deck_->pageCount()));
+                        QCoreApplication::translate("SlideImport", "has no page %1 (it has %2)")
+                            .arg(p + 1)
+                            .arg(deck_->pageCount()));
     // A new lecture's one empty board takes the first page.
     const int fits = MAX_BOARDS - (intoNew ? 0 : doc.boardCount);
     if (total() > fits)
-        return fail(error, SlideErrorKind::TooManyBoards, name,
-                    tr("%1 pages do not fit: a lecture has at most %2 boards, and %3 more fit in this one")
-                        .arg(total()).arg(MAX_BOARDS).arg(fits));
+        return fail(
+            error, SlideErrorKind::TooManyBoards, name,
+            QCoreApplication::translate(
+                "SlideImport", "%1 pages do not fit: a lecture has at most %2 boards, and %3 more fit in this one")
+                .arg(total())
+                .arg(MAX_BOARDS)
+                .arg(fits));
     std::int64_t needed = 0;
     for (const int p : pages_)
         needed += decodedBytes(deck_->pictureSize(p), QImage::Format_RGB32);
     const std::int64_t left = LECTURE_PICTURE_BYTES - lecturePictureBytes(doc);
     if (needed > left)
         return fail(error, SlideErrorKind::OverBudget, name,
-                    tr("%1 pages need %2 MB for their pictures, and this lecture has %3 MB left of the %4 MB "
-                       "its pictures may use")
+                    QCoreApplication::translate(
+                        "SlideImport",
+                        "%1 pages need %2 MB for their pictures, and this lecture has %3 MB left of the %4 MB "
+                        "its pictures may use")
                         .arg(total())
                         .arg((needed + (1 << 20) - 1) >> 20)
                         .arg(std::max<std::int64_t>(0, left) >> 20)
@@ -329,14 +340,18 @@ bool SlideImport::insertInto(CScribbleDoc& doc, int afterBoard, SlideError* erro
 {
     const QString& name = deck_->name();
     if (doc.transportState != DOCSTATE_STOP)
-        return fail(error, SlideErrorKind::NotStopped, name, tr("boards are added only while the lecture is stopped"));
+        return fail(error, SlideErrorKind::NotStopped, name,
+                    QCoreApplication::translate("SlideImport", "boards are added only while the lecture is stopped"));
     if (!finished())
-        return fail(error, SlideErrorKind::PageNotRendered, name, tr("not all pages are made"));
+        return fail(error, SlideErrorKind::PageNotRendered, name,
+                    QCoreApplication::translate("SlideImport", "not all pages are made"));
     const bool intoNew = afterBoard == -1;
     if (intoNew && (doc.boardCount != 1 || !doc.boards[0].isEmpty()))
-        return fail(error, SlideErrorKind::TooManyBoards, name, tr("the lecture is not a new one"));
+        return fail(error, SlideErrorKind::TooManyBoards, name,
+                    QCoreApplication::translate("SlideImport", "the lecture is not a new one"));
     if (!intoNew && (afterBoard < 0 || afterBoard >= doc.boardCount))
-        return fail(error, SlideErrorKind::TooManyBoards, name, tr("there is no board %1").arg(afterBoard + 1));
+        return fail(error, SlideErrorKind::TooManyBoards, name,
+                    QCoreApplication::translate("SlideImport", "there is no board %1").arg(afterBoard + 1));
     if (!check(doc, error, intoNew))
         return false;
 

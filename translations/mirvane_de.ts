@@ -2,6 +2,19 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>Board</name>
+    <message>
+        <source>You can only delete a board if it is empty.
+Please erase the board before deleting it.</source>
+        <translation>Eine Tafel lässt sich nur löschen, wenn sie leer ist.
+Bitte wischen Sie die Tafel leer, bevor Sie sie löschen.</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Meldung</translation>
+    </message>
+</context>
+<context>
     <name>BoardImageExport</name>
     <message>
         <source>Export Final Board Image</source>
@@ -14,6 +27,12 @@
     <message>
         <source>Export All Board Images</source>
         <translation>Endbilder aller Tafeln exportieren</translation>
+    </message>
+    <message>
+        <source>%1 already holds images of %2.
+Replace them?</source>
+        <translation>%1 enthält schon Bilder von %2.
+Sollen sie ersetzt werden?</translation>
     </message>
 </context>
 <context>
@@ -209,10 +228,6 @@
     <message>
         <source>Export cancelled</source>
         <translation>Export abgebrochen</translation>
-    </message>
-    <message>
-        <source>Exported %1</source>
-        <translation>%1 exportiert</translation>
     </message>
     <message>
         <source>Imported 1 board</source>
@@ -834,6 +849,163 @@
         <source>Mirvane Files (*.lec)</source>
         <translation>Mirvane-Dateien (*.lec)</translation>
     </message>
+    <message>
+        <source>it no longer exists, so it was taken off the recent files</source>
+        <translation>die Datei gibt es nicht mehr, daher wurde sie aus den zuletzt geöffneten Dateien genommen</translation>
+    </message>
+    <message>
+        <source>A recovery file could not be read: %1.
+%2</source>
+        <translation>Eine Wiederherstellungsdatei konnte nicht gelesen werden: %1.
+%2</translation>
+    </message>
+    <message>
+        <source>It was kept as %1.</source>
+        <translation>Sie wurde als %1 aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>It stays at %1.</source>
+        <translation>Sie bleibt unter %1.</translation>
+    </message>
+</context>
+<context>
+    <name>Export</name>
+    <message>
+        <source>%1 frames, more than a movie can hold (%2)</source>
+        <translation>%1 Einzelbilder, mehr als ein Film fassen kann (%2)</translation>
+    </message>
+    <message>
+        <source>%1 shapes and pictures, more than a movie can hold (%2)</source>
+        <translation>%1 Formen und Bilder, mehr als ein Film fassen kann (%2)</translation>
+    </message>
+    <message>
+        <source>the movie is larger than 4 GB</source>
+        <translation>der Film ist größer als 4 GB</translation>
+    </message>
+    <message>
+        <source>This lecture is too long for a Flash movie: it would have %1 frames, and a movie can hold at most %2 frames, %3 minutes including the 3 seconds between boards.</source>
+        <translation>Diese Vorlesung ist zu lang für einen Flash-Film: Sie hätte %1 Einzelbilder, und ein Film fasst höchstens %2 Einzelbilder, %3 Minuten einschließlich der 3 Sekunden zwischen den Tafeln.</translation>
+    </message>
+    <message>
+        <source>Board %1 holds too many drawings for a Flash movie: up to %2 shapes, and a board can have at most %3.</source>
+        <translation>Tafel %1 enthält zu viele Zeichnungen für einen Flash-Film: bis zu %2 Formen, und eine Tafel darf höchstens %3 haben.</translation>
+    </message>
+    <message>
+        <source>This lecture holds too many drawings for a Flash movie: up to %1 shapes, pictures and controls, and a movie can have at most %2.</source>
+        <translation>Diese Vorlesung enthält zu viele Zeichnungen für einen Flash-Film: bis zu %1 Formen, Bilder und Bedienelemente, und ein Film darf höchstens %2 haben.</translation>
+    </message>
+    <message>
+        <source>Could not export the movie: not enough memory to export it</source>
+        <translation>Der Film konnte nicht exportiert werden: nicht genug Speicher für den Export</translation>
+    </message>
+    <message>
+        <source>Could not export the web page: not enough memory to export it</source>
+        <translation>Die Webseite konnte nicht exportiert werden: nicht genug Speicher für den Export</translation>
+    </message>
+    <message>
+        <source>The lecture has no board %1.</source>
+        <translation>Die Vorlesung hat keine Tafel %1.</translation>
+    </message>
+    <message>
+        <source>Not enough memory for the image of board %1.</source>
+        <translation>Nicht genug Speicher für das Bild von Tafel %1.</translation>
+    </message>
+    <message>
+        <source>the PDF could not be started</source>
+        <translation>das PDF ließ sich nicht anlegen</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder.</source>
+        <translation>%1 ist kein Ordner.</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>Den Ordner %1 gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>the video module cannot be loaded (%1)</source>
+        <translation>das Videomodul lässt sich nicht laden (%1)</translation>
+    </message>
+    <message>
+        <source>Could not export the sound: the MP3 encoder cannot be loaded (%1)</source>
+        <translation>Der Ton konnte nicht exportiert werden: Der MP3-Encoder lässt sich nicht laden (%1)</translation>
+    </message>
+    <message>
+        <source>This FFmpeg has no %1 (%2); install Debian&apos;s FFmpeg libraries, which have it</source>
+        <translation>Diesem FFmpeg fehlt ein %1 (%2); installieren Sie die FFmpeg-Bibliotheken von Debian, die ihn mitbringen</translation>
+    </message>
+    <message>
+        <source>%1 encoder</source>
+        <translation>%1-Encoder</translation>
+    </message>
+    <message>
+        <source>This FFmpeg has no %1 encoder</source>
+        <translation>Diesem FFmpeg fehlt der %1-Encoder</translation>
+    </message>
+    <message>
+        <source>Not enough memory to start the %1 encoder</source>
+        <translation>Nicht genug Speicher, um den %1-Encoder zu starten</translation>
+    </message>
+    <message>
+        <source>The %1 encoder did not start: %2</source>
+        <translation>Der %1-Encoder startete nicht: %2</translation>
+    </message>
+    <message>
+        <source>The %1 encoder failed: %2</source>
+        <translation>Der %1-Encoder ist gescheitert: %2</translation>
+    </message>
+    <message>
+        <source>Could not write the video: %1</source>
+        <translation>Das Video konnte nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>Not enough memory for the video&apos;s pictures</source>
+        <translation>Nicht genug Speicher für die Bilder des Videos</translation>
+    </message>
+    <message>
+        <source>The picture converter did not start: %1</source>
+        <translation>Der Bildwandler startete nicht: %1</translation>
+    </message>
+    <message>
+        <source>The picture converter failed: %1</source>
+        <translation>Der Bildwandler ist gescheitert: %1</translation>
+    </message>
+    <message>
+        <source>The sound converter did not start</source>
+        <translation>Der Tonwandler startete nicht</translation>
+    </message>
+    <message>
+        <source>Not enough memory for the video&apos;s sound</source>
+        <translation>Nicht genug Speicher für den Ton des Videos</translation>
+    </message>
+    <message>
+        <source>The sound converter failed: %1</source>
+        <translation>Der Tonwandler ist gescheitert: %1</translation>
+    </message>
+    <message>
+        <source>Could not export the video: not enough memory to export it</source>
+        <translation>Das Video konnte nicht exportiert werden: nicht genug Speicher für den Export</translation>
+    </message>
+    <message>
+        <source>This FFmpeg cannot write %1 files</source>
+        <translation>Dieses FFmpeg kann keine %1-Dateien schreiben</translation>
+    </message>
+    <message>
+        <source>Not enough memory for the video&apos;s chapters</source>
+        <translation>Nicht genug Speicher für die Kapitel des Videos</translation>
+    </message>
+    <message>
+        <source>Could not write the video</source>
+        <translation>Das Video konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>A video&apos;s width and height must be even numbers, not %1x%2</source>
+        <translation>Breite und Höhe eines Videos müssen gerade Zahlen sein, nicht %1x%2</translation>
+    </message>
+    <message>
+        <source>Could not export the video: not enough memory for %1x%2 pictures</source>
+        <translation>Das Video konnte nicht exportiert werden: nicht genug Speicher für Bilder von %1x%2</translation>
+    </message>
 </context>
 <context>
     <name>ExportFormat</name>
@@ -879,6 +1051,18 @@
     <message>
         <source>Import Image</source>
         <translation>Bild importieren</translation>
+    </message>
+    <message>
+        <source>the file does not exist</source>
+        <translation>die Datei gibt es nicht</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>die Datei lässt sich nicht lesen</translation>
+    </message>
+    <message>
+        <source>it is not a JPEG, BMP, PNG or GIF picture that can be decoded</source>
+        <translation>sie ist kein lesbares JPEG-, BMP-, PNG- oder GIF-Bild</translation>
     </message>
 </context>
 <context>
@@ -954,6 +1138,93 @@
     <message>
         <source>on a stroke while stopped: the play head to just after it; the status line says when it was drawn</source>
         <translation>auf einen Strich im Stillstand: die Abspielposition direkt dahinter; die Statuszeile nennt, wann er gezeichnet wurde</translation>
+    </message>
+</context>
+<context>
+    <name>LectureFile</name>
+    <message>
+        <source>not enough memory to open it</source>
+        <translation>nicht genug Speicher zum Öffnen</translation>
+    </message>
+    <message>
+        <source>damaged: ends inside the sound</source>
+        <translation>beschädigt: endet mitten im Ton</translation>
+    </message>
+    <message>
+        <source>it changed while it was being read</source>
+        <translation>sie wurde geändert, während sie gelesen wurde</translation>
+    </message>
+    <message>
+        <source>not enough memory to save it</source>
+        <translation>nicht genug Speicher zum Speichern</translation>
+    </message>
+    <message>
+        <source>damaged: %1</source>
+        <translation>beschädigt: %1</translation>
+    </message>
+    <message>
+        <source>a picture on board %1 claims %2 bytes, more than the file holds</source>
+        <translation>ein Bild auf Tafel %1 gibt %2 Bytes an, mehr als die Datei enthält</translation>
+    </message>
+    <message>
+        <source>board %1 claims %2 events</source>
+        <translation>Tafel %1 gibt %2 Ereignisse an</translation>
+    </message>
+    <message>
+        <source>ends inside board %1, which claims %2 events</source>
+        <translation>endet mitten in Tafel %1, die %2 Ereignisse angibt</translation>
+    </message>
+    <message>
+        <source>too big to open: its pictures need more than the %1 MB a lecture may use once decoded</source>
+        <translation>zu groß zum Öffnen: Ihre Bilder brauchen dekodiert mehr als die %1 MB, die eine Vorlesung belegen darf</translation>
+    </message>
+    <message>
+        <source>no file name was given</source>
+        <translation>es wurde kein Dateiname angegeben</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a regular file</source>
+        <translation>das ist ein Ordner, keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>das ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it cannot be looked at (%1)</source>
+        <translation>sie lässt sich nicht prüfen (%1)</translation>
+    </message>
+    <message>
+        <source>the folder %1 does not exist</source>
+        <translation>den Ordner %1 gibt es nicht</translation>
+    </message>
+    <message>
+        <source>the folder %1 does not take new files (%2)</source>
+        <translation>der Ordner %1 nimmt keine neuen Dateien auf (%2)</translation>
+    </message>
+    <message>
+        <source>ends inside the sound</source>
+        <translation>endet mitten im Ton</translation>
+    </message>
+    <message>
+        <source>made by another version of Mirvane (file version %1)</source>
+        <translation>von einer anderen Version von Mirvane erstellt (Dateiversion %1)</translation>
+    </message>
+    <message>
+        <source>claims %1 boards; a lecture has 1 to %2</source>
+        <translation>gibt %1 Tafeln an; eine Vorlesung hat 1 bis %2</translation>
+    </message>
+    <message>
+        <source>ends inside board %1</source>
+        <translation>endet mitten in Tafel %1</translation>
+    </message>
+    <message>
+        <source>ends inside its header</source>
+        <translation>endet mitten im Dateikopf</translation>
+    </message>
+    <message>
+        <source>not a Mirvane lecture</source>
+        <translation>keine Vorlesung von Mirvane</translation>
     </message>
 </context>
 <context>
@@ -1055,6 +1326,101 @@
     </message>
 </context>
 <context>
+    <name>Recovery</name>
+    <message>
+        <source>not a Mirvane recovery journal</source>
+        <translation>keine Wiederherstellungsdatei von Mirvane</translation>
+    </message>
+    <message>
+        <source>a recovery journal of another version of Mirvane (version %1)</source>
+        <translation>eine Wiederherstellungsdatei einer anderen Version von Mirvane (Version %1)</translation>
+    </message>
+    <message>
+        <source>cannot make the folder %1: %2</source>
+        <translation>der Ordner %1 lässt sich nicht anlegen: %2</translation>
+    </message>
+    <message>
+        <source>the disk does not keep up with the lecture</source>
+        <translation>der Datenträger kommt mit der Vorlesung nicht mit</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 lässt sich nicht schreiben: %2</translation>
+    </message>
+    <message>
+        <source>cannot sync %1: %2</source>
+        <translation>%1 lässt sich nicht auf den Datenträger schreiben: %2</translation>
+    </message>
+    <message>
+        <source>cannot create %1: %2</source>
+        <translation>%1 lässt sich nicht anlegen: %2</translation>
+    </message>
+    <message>
+        <source>cannot lock %1: %2</source>
+        <translation>%1 lässt sich nicht sperren: %2</translation>
+    </message>
+    <message>
+        <source>cannot name %1: %2</source>
+        <translation>%1 lässt sich nicht benennen: %2</translation>
+    </message>
+    <message>
+        <source>another Mirvane holds it</source>
+        <translation>ein anderes Mirvane hält sie</translation>
+    </message>
+    <message>
+        <source>%1 is not a journal file</source>
+        <translation>%1 ist keine Wiederherstellungsdatei</translation>
+    </message>
+    <message>
+        <source>%1 changed after it was recovered</source>
+        <translation>%1 wurde nach der Wiederherstellung geändert</translation>
+    </message>
+    <message>
+        <source>cannot cut %1: %2</source>
+        <translation>%1 lässt sich nicht kürzen: %2</translation>
+    </message>
+    <message>
+        <source>the lecture was closed</source>
+        <translation>die Vorlesung wurde geschlossen</translation>
+    </message>
+    <message>
+        <source>Recovery off: %1</source>
+        <translation>Wiederherstellung aus: %1</translation>
+    </message>
+    <message>
+        <source>%1 is no longer a plain file, so only the work since it was last saved came back, as a new lecture.</source>
+        <translation>%1 ist keine gewöhnliche Datei mehr, daher kam nur die Arbeit seit dem letzten Speichern zurück, als neue Vorlesung.</translation>
+    </message>
+    <message>
+        <source>The lecture file %1 is gone, so only the work since it was last saved came back, as a new lecture.</source>
+        <translation>Die Vorlesungsdatei %1 ist verschwunden, daher kam nur die Arbeit seit dem letzten Speichern zurück, als neue Vorlesung.</translation>
+    </message>
+    <message>
+        <source>The lecture file %1 has changed since, so only the work since it was last saved came back, as a new lecture.</source>
+        <translation>Die Vorlesungsdatei %1 wurde seitdem geändert, daher kam nur die Arbeit seit dem letzten Speichern zurück, als neue Vorlesung.</translation>
+    </message>
+    <message>
+        <source>the journal ends before its lecture is described</source>
+        <translation>die Wiederherstellungsdatei endet, bevor ihre Vorlesung beschrieben ist</translation>
+    </message>
+    <message>
+        <source>The lecture file could not be read (%1), so only the work since it was last saved came back, as a new lecture.</source>
+        <translation>Die Vorlesungsdatei konnte nicht gelesen werden (%1), daher kam nur die Arbeit seit dem letzten Speichern zurück, als neue Vorlesung.</translation>
+    </message>
+    <message>
+        <source>not enough memory to recover it</source>
+        <translation>nicht genug Speicher zum Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Part of the journal could not be used; the lecture came back as it was before that point.</source>
+        <translation>Ein Teil der Wiederherstellungsdatei war nicht zu gebrauchen; die Vorlesung kam so zurück, wie sie davor war.</translation>
+    </message>
+    <message>
+        <source>not a plain file</source>
+        <translation>keine gewöhnliche Datei</translation>
+    </message>
+</context>
+<context>
     <name>RecoveryQuestion</name>
     <message>
         <source>no sound</source>
@@ -1091,6 +1457,104 @@ No deletes the recovery file.</source>
         <translation>
 
 Nein löscht die Wiederherstellungsdatei.</translation>
+    </message>
+</context>
+<context>
+    <name>SlideDeck</name>
+    <message>
+        <source>PDF pages cannot be read here (%1)</source>
+        <translation>PDF-Seiten lassen sich hier nicht lesen (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>SlideImport</name>
+    <message>
+        <source>no pages given</source>
+        <translation>keine Seiten angegeben</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a page number (pages count from 1)</source>
+        <translation>„%1“ ist keine Seitenzahl (Seiten zählen ab 1)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a range of pages such as 5-7</source>
+        <translation>„%1“ ist kein Seitenbereich wie 5-7</translation>
+    </message>
+    <message>
+        <source>the range &apos;%1&apos; runs backwards</source>
+        <translation>der Bereich „%1“ läuft rückwärts</translation>
+    </message>
+    <message>
+        <source>more pages than a lecture could hold</source>
+        <translation>mehr Seiten, als eine Vorlesung fassen kann</translation>
+    </message>
+    <message>
+        <source>empty or unreadable</source>
+        <translation>leer oder unlesbar</translation>
+    </message>
+    <message>
+        <source>not a PDF</source>
+        <translation>kein PDF</translation>
+    </message>
+    <message>
+        <source>password-protected</source>
+        <translation>passwortgeschützt</translation>
+    </message>
+    <message>
+        <source>damaged</source>
+        <translation>beschädigt</translation>
+    </message>
+    <message>
+        <source>no pages</source>
+        <translation>keine Seiten</translation>
+    </message>
+    <message>
+        <source>damaged: page %1 has no size</source>
+        <translation>beschädigt: Seite %1 hat keine Größe</translation>
+    </message>
+    <message>
+        <source>no pictures</source>
+        <translation>keine Bilder</translation>
+    </message>
+    <message>
+        <source>not a JPEG, PNG, BMP or GIF picture</source>
+        <translation>kein JPEG-, PNG-, BMP- oder GIF-Bild</translation>
+    </message>
+    <message>
+        <source>page %1 does not render</source>
+        <translation>Seite %1 lässt sich nicht darstellen</translation>
+    </message>
+    <message>
+        <source>cannot be stored</source>
+        <translation>lässt sich nicht speichern</translation>
+    </message>
+    <message>
+        <source>has no page %1 (it has %2)</source>
+        <translation>hat keine Seite %1 (nur %2)</translation>
+    </message>
+    <message>
+        <source>%1 pages do not fit: a lecture has at most %2 boards, and %3 more fit in this one</source>
+        <translation>%1 Seiten passen nicht: Eine Vorlesung hat höchstens %2 Tafeln, und in diese passen noch %3</translation>
+    </message>
+    <message>
+        <source>%1 pages need %2 MB for their pictures, and this lecture has %3 MB left of the %4 MB its pictures may use</source>
+        <translation>%1 Seiten brauchen %2 MB für ihre Bilder, und diese Vorlesung hat von den %4 MB für ihre Bilder noch %3 MB frei</translation>
+    </message>
+    <message>
+        <source>boards are added only while the lecture is stopped</source>
+        <translation>Tafeln kommen nur hinzu, während die Vorlesung angehalten ist</translation>
+    </message>
+    <message>
+        <source>not all pages are made</source>
+        <translation>nicht alle Seiten sind fertig</translation>
+    </message>
+    <message>
+        <source>the lecture is not a new one</source>
+        <translation>die Vorlesung ist keine neue</translation>
+    </message>
+    <message>
+        <source>there is no board %1</source>
+        <translation>es gibt keine Tafel %1</translation>
     </message>
 </context>
 <context>
@@ -1237,6 +1701,45 @@ Passwort:</translation>
     <message>
         <source>Importing slides, page %1 of %2.  ESC=Cancel.</source>
         <translation>Folien werden importiert, Seite %1 von %2.  Esc=Abbrechen.</translation>
+    </message>
+</context>
+<context>
+    <name>UserMessage</name>
+    <message>
+        <source>Could not open %1: %2.</source>
+        <translation>%1 konnte nicht geöffnet werden: %2.</translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2.</source>
+        <translation>%1 konnte nicht gespeichert werden: %2.</translation>
+    </message>
+    <message>
+        <source>Could not write %1: %2.</source>
+        <translation>%1 konnte nicht geschrieben werden: %2.</translation>
+    </message>
+    <message>
+        <source>Could not import %1: %2.</source>
+        <translation>%1 konnte nicht importiert werden: %2.</translation>
+    </message>
+    <message>
+        <source>Could not export %1: %2.</source>
+        <translation>%1 konnte nicht exportiert werden: %2.</translation>
+    </message>
+    <message>
+        <source>Could not make the folder %1: %2.</source>
+        <translation>Der Ordner %1 konnte nicht angelegt werden: %2.</translation>
+    </message>
+    <message>
+        <source>Exported %1.</source>
+        <translation>%1 exportiert.</translation>
+    </message>
+    <message>
+        <source>%1 saved.</source>
+        <translation>%1 gespeichert.</translation>
+    </message>
+    <message>
+        <source>%1 board images and %2 written to %3.</source>
+        <translation>%1 Tafelbilder und %2 nach %3 geschrieben.</translation>
     </message>
 </context>
 </TS>

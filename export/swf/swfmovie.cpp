@@ -3,6 +3,7 @@
 #include "model/partfile.h"
 #include "model/usermessage.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <limits>
 
@@ -104,13 +105,15 @@ bool SwfMovie::write(const QString& path, int width, int height, double rate, QS
         return false;
     };
     if (frames_ > SWF_MAX_FRAMES)
-        return fail(QStringLiteral("%1 frames, more than a movie can hold (%2)").arg(frames_).arg(SWF_MAX_FRAMES));
+        return fail(QCoreApplication::translate("Export", "%1 frames, more than a movie can hold (%2)")
+                        .arg(frames_)
+                        .arg(SWF_MAX_FRAMES));
     if (characters_ > SWF_MAX_CHARACTER_ID)
-        return fail(QStringLiteral("%1 shapes and pictures, more than a movie can hold (%2)")
+        return fail(QCoreApplication::translate("Export", "%1 shapes and pictures, more than a movie can hold (%2)")
                         .arg(characters_)
                         .arg(SWF_MAX_CHARACTER_ID));
     if (tags_.size() > std::numeric_limits<std::uint32_t>::max() - 64)
-        return fail(QStringLiteral("the movie is larger than 4 GB"));
+        return fail(QCoreApplication::translate("Export", "the movie is larger than 4 GB"));
 
     // The tags go out straight from memory: no second copy of an hour of sound.
     const std::vector<std::uint8_t> head = header(width, height, rate);

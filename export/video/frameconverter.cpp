@@ -2,6 +2,7 @@
 
 #include "export/video/ffmpegerror.h"
 
+#include <QCoreApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -55,7 +56,7 @@ bool FrameConverter::open(QSize size, int threads, QString* error)
     last_ = QImage(size, QImage::Format_RGB32);
     band_ = pool_ ? newFrame(error) : nullptr;
     if (!pool_ || last_.isNull() || !band_) {
-        *error = QStringLiteral("Not enough memory for the video's pictures");
+        *error = QCoreApplication::translate("Export", "Not enough memory for the video's pictures");
         return false;
     }
     return scaler(size.height(), error) != nullptr;
@@ -67,7 +68,7 @@ SwsContext* FrameConverter::scaler(int rows, QString* error)
         return known->second;
     SwsContext* made = sws_alloc_context();
     if (!made) {
-        *error = QStringLiteral("Not enough memory for the video's pictures");
+        *error = QCoreApplication::translate("Export", "Not enough memory for the video's pictures");
         return nullptr;
     }
     av_opt_set_int(made, "srcw", size_.width(), 0);
@@ -81,7 +82,8 @@ SwsContext* FrameConverter::scaler(int rows, QString* error)
     const int initialised = sws_init_context(made, nullptr, nullptr);
     if (initialised < 0) {
         sws_freeContext(made);
-        *error = QStringLiteral("The picture converter did not start: %1").arg(ffmpegMessage(initialised));
+        *error = QCoreApplication::translate("Export", "The picture converter did not start: %1")
+                     .arg(ffmpegMessage(initialised));
         return nullptr;
     }
     // Said outright, so that every player turns the pixels back into the same colours.
@@ -101,7 +103,7 @@ FramePtr FrameConverter::newFrame(QString* error)
         frame->buf[0] = av_buffer_pool_get(pool_);
     }
     if (!frame || !frame->buf[0]) {
-        *error = QStringLiteral("Not enough memory for the video's pictures");
+        *error = QCoreApplication::translate("Export", "Not enough memory for the video's pictures");
         return nullptr;
     }
     av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, AV_PIX_FMT_YUV420P, size_.width(),
@@ -126,7 +128,7 @@ bool FrameConverter::scale(const QImage& picture, Rows rows, AVFrame& into, QStr
                                           keepPicture, nullptr, AV_BUFFER_FLAG_READONLY);
     }
     if (!source || !source->buf[0]) {
-        *error = QStringLiteral("Not enough memory for the video's pictures");
+        *error = QCoreApplication::translate("Export", "Not enough memory for the video's pictures");
         return false;
     }
     source->data[0] = source->buf[0]->data;
@@ -134,7 +136,7 @@ bool FrameConverter::scale(const QImage& picture, Rows rows, AVFrame& into, QStr
     // Written in place: the converter takes the frame's planes as they are.
     AVFrame* target = av_frame_alloc();
     if (!target) {
-        *error = QStringLiteral("Not enough memory for the video's pictures");
+        *error = QCoreApplication::translate("Export", "Not enough memory for the video's pictures");
         return false;
     }
     const FramePtr owned(target);
@@ -147,12 +149,12 @@ bool FrameConverter::scale(const QImage& picture, Rows rows, AVFrame& into, QStr
     for (int p = 0; p < 3; ++p)
         target->linesize[p] = into.linesize[p];
     if (!target->buf[0]) {
-        *error = QStringLiteral("Not enough memory for the video's pictures");
+        *error = QCoreApplication::translate("Export", "Not enough memory for the video's pictures");
         return false;
     }
     const int scaled = sws_scale_frame(converter, target, source.get());
     if (scaled < 0) {
-        *error = QStringLiteral("The picture converter failed: %1").arg(ffmpegMessage(scaled));
+        *error = QCoreApplication::translate("Export", "The picture converter failed: %1").arg(ffmpegMessage(scaled));
         return false;
     }
     return true;
@@ -210,7 +212,7 @@ FramePtr FrameConverter::convert(const QImage& picture, QString* error)
         if (changed.empty()) {
             FramePtr again = shareFrame(*shown_);
             if (!again)
-                *error = QStringLiteral("Not enough memory for the video's pictures");
+                *error = QCoreApplication::translate("Export", "Not enough memory for the video's pictures");
             return again;
         }
     }

@@ -3,6 +3,8 @@
 #include "audio/audiomanager.h"
 #include "export/video/ffmpegerror.h"
 
+#include <QCoreApplication>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/audio_fifo.h>
@@ -59,7 +61,7 @@ bool SoundTrack::open(AVFormatContext* file, std::mutex& muxing, const VideoCode
     const int made = swr_alloc_set_opts2(&resampler_, &mono, format, codecs.sampleRate, &mono, AV_SAMPLE_FMT_S16,
                                          LECTURE_RATE, 0, nullptr);
     if (made < 0 || swr_init(resampler_) < 0) {
-        *error = QStringLiteral("The sound converter did not start");
+        *error = QCoreApplication::translate("Export", "The sound converter did not start");
         return false;
     }
     fifo_ = av_audio_fifo_alloc(format, 1, frameSamples_ * 4);
@@ -67,7 +69,7 @@ bool SoundTrack::open(AVFormatContext* file, std::mutex& muxing, const VideoCode
     // Room for a chunk at the new rate and what the resampler's filter keeps back.
     capacity_ = static_cast<int>(av_rescale_rnd(CHUNK_SAMPLES, codecs.sampleRate, LECTURE_RATE, AV_ROUND_UP)) + 256;
     if (!fifo_ || !frame_ || av_samples_alloc(&converted_, nullptr, 1, capacity_, format, 0) < 0) {
-        *error = QStringLiteral("Not enough memory for the video's sound");
+        *error = QCoreApplication::translate("Export", "Not enough memory for the video's sound");
         return false;
     }
     return true;
@@ -81,11 +83,11 @@ bool SoundTrack::convert(const std::int16_t* samples, int count, QString* error)
         const int out = swr_convert(resampler_, &converted_, capacity_, samples ? in : nullptr,
                                     samples ? count : 0);
         if (out < 0) {
-            *error = QStringLiteral("The sound converter failed: %1").arg(ffmpegMessage(out));
+            *error = QCoreApplication::translate("Export", "The sound converter failed: %1").arg(ffmpegMessage(out));
             return false;
         }
         if (out > 0 && av_audio_fifo_write(fifo_, reinterpret_cast<void**>(&converted_), out) < out) {
-            *error = QStringLiteral("Not enough memory for the video's sound");
+            *error = QCoreApplication::translate("Export", "Not enough memory for the video's sound");
             return false;
         }
         // Flushing can take more than one pass; a chunk of input never does.
@@ -117,7 +119,7 @@ bool SoundTrack::encodeFrames(bool last, QString* error)
         frame_->sample_rate = c->sample_rate;
         av_channel_layout_copy(&frame_->ch_layout, &c->ch_layout);
         if (av_frame_get_buffer(frame_, 0) < 0) {
-            *error = QStringLiteral("Not enough memory for the video's sound");
+            *error = QCoreApplication::translate("Export", "Not enough memory for the video's sound");
             return false;
         }
         // An encoder that takes whole frames only gets silence after the end.

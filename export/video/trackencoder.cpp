@@ -2,6 +2,8 @@
 
 #include "export/video/ffmpegerror.h"
 
+#include <QCoreApplication>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -25,14 +27,16 @@ bool TrackEncoder::open(AVFormatContext* file, std::mutex& muxing, const char* e
     name_ = encoder;
     const AVCodec* codec = avcodec_find_encoder_by_name(encoder);
     if (!codec) {
-        *error = QStringLiteral("This FFmpeg has no %1 encoder").arg(QString::fromLatin1(encoder));
+        *error =
+            QCoreApplication::translate("Export", "This FFmpeg has no %1 encoder").arg(QString::fromLatin1(encoder));
         return false;
     }
     context_ = avcodec_alloc_context3(codec);
     packet_ = av_packet_alloc();
     stream_ = avformat_new_stream(file, nullptr);
     if (!context_ || !packet_ || !stream_) {
-        *error = QStringLiteral("Not enough memory to start the %1 encoder").arg(QString::fromLatin1(encoder));
+        *error = QCoreApplication::translate("Export", "Not enough memory to start the %1 encoder")
+                     .arg(QString::fromLatin1(encoder));
         return false;
     }
     configure(*context_);
@@ -44,12 +48,14 @@ bool TrackEncoder::open(AVFormatContext* file, std::mutex& muxing, const char* e
     const int opened = avcodec_open2(context_, codec, &dictionary);
     av_dict_free(&dictionary);
     if (opened < 0) {
-        *error = QStringLiteral("The %1 encoder did not start: %2").arg(QString::fromLatin1(encoder), ffmpegMessage(opened));
+        *error = QCoreApplication::translate("Export", "The %1 encoder did not start: %2")
+                     .arg(QString::fromLatin1(encoder), ffmpegMessage(opened));
         return false;
     }
     const int copied = avcodec_parameters_from_context(stream_->codecpar, context_);
     if (copied < 0) {
-        *error = QStringLiteral("The %1 encoder did not start: %2").arg(QString::fromLatin1(encoder), ffmpegMessage(copied));
+        *error = QCoreApplication::translate("Export", "The %1 encoder did not start: %2")
+                     .arg(QString::fromLatin1(encoder), ffmpegMessage(copied));
         return false;
     }
     stream_->time_base = context_->time_base;
@@ -60,7 +66,8 @@ bool TrackEncoder::send(AVFrame* frame, QString* error)
 {
     const int sent = avcodec_send_frame(context_, frame);
     if (sent < 0 && !(frame == nullptr && sent == AVERROR_EOF)) {
-        *error = QStringLiteral("The %1 encoder failed: %2").arg(QString::fromLatin1(name_), ffmpegMessage(sent));
+        *error = QCoreApplication::translate("Export", "The %1 encoder failed: %2")
+                     .arg(QString::fromLatin1(name_), ffmpegMessage(sent));
         return false;
     }
     return drain(error);
@@ -73,7 +80,8 @@ bool TrackEncoder::drain(QString* error)
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
             return true;
         if (got < 0) {
-            *error = QStringLiteral("The %1 encoder failed: %2").arg(QString::fromLatin1(name_), ffmpegMessage(got));
+            *error = QCoreApplication::translate("Export", "The %1 encoder failed: %2")
+                         .arg(QString::fromLatin1(name_), ffmpegMessage(got));
             return false;
         }
         // Picture encoders leave it out; without it the last frame would have no length.
@@ -85,7 +93,7 @@ bool TrackEncoder::drain(QString* error)
         const std::lock_guard lock(*muxing_);
         const int written = av_interleaved_write_frame(file_, packet_);
         if (written < 0) {
-            *error = QStringLiteral("Could not write the video: %1").arg(ffmpegMessage(written));
+            *error = QCoreApplication::translate("Export", "Could not write the video: %1").arg(ffmpegMessage(written));
             return false;
         }
     }

@@ -1,5 +1,7 @@
 #include "export/video/videocodecs.h"
 
+#include <QCoreApplication>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -39,14 +41,15 @@ const VideoCodecs& videoCodecs(ExportFormat format)
 
 QString missingCodec(const VideoCodecs& codecs)
 {
-    const QString lack = QStringLiteral("This FFmpeg has no %1 (%2); install Debian's FFmpeg libraries, which have it");
+    const QString lack = QCoreApplication::translate(
+        "Export", "This FFmpeg has no %1 (%2); install Debian's FFmpeg libraries, which have it");
     if (!av_guess_format(codecs.container, nullptr, nullptr))
         return lack.arg(QStringLiteral("muxer"), QString::fromLatin1(codecs.container));
     if (!avcodec_find_encoder_by_name(codecs.videoEncoder))
-        return lack.arg(QStringLiteral("%1 encoder").arg(QString::fromLatin1(codecs.videoName)),
+        return lack.arg(QCoreApplication::translate("Export", "%1 encoder").arg(QString::fromLatin1(codecs.videoName)),
                         QString::fromLatin1(codecs.videoEncoder));
     if (!avcodec_find_encoder_by_name(codecs.audioEncoder))
-        return lack.arg(QStringLiteral("%1 encoder").arg(QString::fromLatin1(codecs.audioName)),
+        return lack.arg(QCoreApplication::translate("Export", "%1 encoder").arg(QString::fromLatin1(codecs.audioName)),
                         QString::fromLatin1(codecs.audioEncoder));
     return {};
 }

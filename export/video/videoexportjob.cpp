@@ -12,6 +12,7 @@
 #include "render/boardpainter.h"
 #include "render/imagecanvas.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -29,7 +30,10 @@ namespace {
 // within some 250 MB beyond the lecture; more for those who ask for more jobs.
 constexpr int MAX_AUTO_THREADS = 4;
 
-const QString kNoMemory = QStringLiteral("Could not export the video: not enough memory to export it");
+QString noMemory()
+{
+    return QCoreApplication::translate("Export", "Could not export the video: not enough memory to export it");
+}
 
 // How far the interface thread runs ahead of the drawing; and how long a
 // step waits for the drawing or the encoders before it gives the interface
@@ -93,7 +97,7 @@ public:
             else if (file_->waitForStreams(STEP_PATIENCE))
                 end();
         } catch (const std::bad_alloc&) {
-            file_->fail(kNoMemory);
+            file_->fail(noMemory());
         }
         if (file_ && file_->waitForStreams(std::chrono::milliseconds(0)) && !at_.ended())
             end();  // a stream failed before the last frame
@@ -149,7 +153,7 @@ private:
             drawing_.join();
         QString error;
         if (!file_->finish(&error))
-            error_ = error.isEmpty() ? kNoMemory : error;
+            error_ = error.isEmpty() ? noMemory() : error;
         file_.reset();
     }
 
@@ -165,7 +169,7 @@ private:
                 }
             }
         } catch (const std::bad_alloc&) {
-            file_->fail(kNoMemory);
+            file_->fail(noMemory());
             return;
         }
         if (!orders_.stopped())
@@ -266,7 +270,7 @@ std::unique_ptr<ExportJob> startVideoExport(CScribbleDoc& doc, const QString& pa
     const QSize size = options.videoSize;
     // 4:2:0 pictures halve both sides.
     if (size.width() < 2 || size.height() < 2 || size.width() % 2 != 0 || size.height() % 2 != 0) {
-        *error = QStringLiteral("A video's width and height must be even numbers, not %1x%2")
+        *error = QCoreApplication::translate("Export", "A video's width and height must be even numbers, not %1x%2")
                      .arg(size.width())
                      .arg(size.height());
         return nullptr;
@@ -285,14 +289,15 @@ std::unique_ptr<ExportJob> startVideoExport(CScribbleDoc& doc, const QString& pa
             return nullptr;
         auto job = std::make_unique<VideoExportJob>(doc, format, std::move(timeline), size, std::move(file));
         if (!job->start()) {
-            *error = QStringLiteral("Could not export the video: not enough memory for %1x%2 pictures")
+            *error = QCoreApplication::translate("Export",
+                                                 "Could not export the video: not enough memory for %1x%2 pictures")
                          .arg(size.width())
                          .arg(size.height());
             return nullptr;
         }
         return job;
     } catch (const std::bad_alloc&) {
-        *error = kNoMemory;
+        *error = noMemory();
         return nullptr;
     }
 }

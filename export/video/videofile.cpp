@@ -3,6 +3,7 @@
 #include "export/video/ffmpegerror.h"
 #include "model/usermessage.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -24,7 +25,10 @@ constexpr std::size_t QUEUED_PICTURES = 4;
 // muxer holds no more than that to interleave.
 constexpr std::size_t QUEUED_CHUNKS = 50;
 
-const QString kNoMemory = QStringLiteral("Could not export the video: not enough memory to export it");
+QString noMemory()
+{
+    return QCoreApplication::translate("Export", "Could not export the video: not enough memory to export it");
+}
 
 bool addChapters(AVFormatContext* file, std::span<const VideoChapter> chapters)
 {
@@ -70,14 +74,15 @@ bool VideoFile::start(const VideoCodecs& codecs, QSize size, int threads, std::s
     const QByteArray& partName = part_.nativePath();
     const int allocated = avformat_alloc_output_context2(&file_, nullptr, codecs.container, partName.constData());
     if (allocated < 0 || !file_) {
-        *error = QStringLiteral("This FFmpeg cannot write %1 files").arg(QString::fromLatin1(codecs.container));
+        *error = QCoreApplication::translate("Export", "This FFmpeg cannot write %1 files")
+                     .arg(QString::fromLatin1(codecs.container));
         return false;
     }
     if (!converter_.open(size, threads, error) || !pictures_.open(file_, muxing_, codecs, size, threads, error)
         || !sound_.open(file_, muxing_, codecs, error))
         return false;
     if (!addChapters(file_, chapters)) {
-        *error = QStringLiteral("Not enough memory for the video's chapters");
+        *error = QCoreApplication::translate("Export", "Not enough memory for the video's chapters");
         return false;
     }
     const int opened = avio_open(&file_->pb, partName.constData(), AVIO_FLAG_WRITE);
@@ -143,7 +148,7 @@ bool VideoFile::writePicture(const QImage& picture, bool changed, QString* error
     }
     FramePtr frame = shareFrame(*shown_);
     if (!frame) {
-        *error = kNoMemory;
+        *error = noMemory();
         return false;
     }
     if (pictureQueue_.push(std::move(frame)))
@@ -169,7 +174,7 @@ void VideoFile::fail(const QString& error)
     {
         const std::lock_guard lock(state_);
         if (error_.isEmpty())
-            error_ = error.isEmpty() ? QStringLiteral("Could not write the video") : error;
+            error_ = error.isEmpty() ? QCoreApplication::translate("Export", "Could not write the video") : error;
     }
     pictureQueue_.stop();
     soundQueue_.stop();
@@ -202,7 +207,7 @@ void VideoFile::encodePictures()
             written = pictures_.finish(&error);
     } catch (const std::bad_alloc&) {
         written = false;
-        error = kNoMemory;
+        error = noMemory();
     }
     streamEnded(written, error);
 }
@@ -222,7 +227,7 @@ void VideoFile::encodeSound()
             written = sound_.finish(&error);
     } catch (const std::bad_alloc&) {
         written = false;
-        error = kNoMemory;
+        error = noMemory();
     }
     streamEnded(written, error);
 }

@@ -12,6 +12,7 @@
 #include "model/usermessage.h"
 #include "model/scribbledoc.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -121,7 +122,7 @@ public:
         try {
             encodeFrame();
         } catch (const std::bad_alloc&) {
-            end(QStringLiteral("Could not export the web page: not enough memory to export it"));
+            end(QCoreApplication::translate("Export", "Could not export the web page: not enough memory to export it"));
         }
         return !done_;
     }
@@ -213,7 +214,8 @@ std::unique_ptr<ExportJob> startWebPageExport(CScribbleDoc& doc, const QString& 
     } catch (const std::bad_alloc&) {
         doc.audio->selectBoard(0);
         if (error)
-            *error = QStringLiteral("Could not export the web page: not enough memory to export it");
+            *error =
+                QCoreApplication::translate("Export", "Could not export the web page: not enough memory to export it");
         return nullptr;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "model/journal/crc32.h"
 
+#include <QCoreApplication>
 #include <cstring>
 
 namespace mirvane::journal {
@@ -124,11 +125,13 @@ QString FieldReader::text()
 RecordReader::RecordReader(const char* data, std::size_t size) : data_(data), size_(size)
 {
     if (size < HEADER_BYTES || loadU32(data) != MAGIC) {
-        headerError_ = QStringLiteral("not a Mirvane recovery journal");
+        headerError_ = QCoreApplication::translate("Recovery", "not a Mirvane recovery journal");
         return;
     }
     if (const std::uint32_t version = loadU32(data + 4); version != VERSION) {
-        headerError_ = QStringLiteral("a recovery journal of another version of Mirvane (version %1)").arg(version);
+        headerError_ =
+            QCoreApplication::translate("Recovery", "a recovery journal of another version of Mirvane (version %1)")
+                .arg(version);
         return;
     }
     at_ = HEADER_BYTES;

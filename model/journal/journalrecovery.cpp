@@ -9,6 +9,7 @@
 #include "model/scribbledoc.h"
 #include "model/usermessage.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -478,15 +479,18 @@ QString describeBaseProblem(const BaseRecord& base, const FileIdentity& now)
 {
     const QString name = QDir::toNativeSeparators(base.path);
     if (now.special)
-        return QStringLiteral("%1 is no longer a plain file, so only the work since it was last saved "
-                              "came back, as a new lecture.")
+        return QCoreApplication::translate("Recovery",
+                                           "%1 is no longer a plain file, so only the work since it was last saved "
+                                           "came back, as a new lecture.")
             .arg(name);
     if (!now.exists)
-        return QStringLiteral("The lecture file %1 is gone, so only the work since it was last saved "
-                              "came back, as a new lecture.")
+        return QCoreApplication::translate("Recovery",
+                                           "The lecture file %1 is gone, so only the work since it was last saved "
+                                           "came back, as a new lecture.")
             .arg(name);
-    return QStringLiteral("The lecture file %1 has changed since, so only the work since it was last "
-                          "saved came back, as a new lecture.")
+    return QCoreApplication::translate("Recovery",
+                                       "The lecture file %1 has changed since, so only the work since it was last "
+                                       "saved came back, as a new lecture.")
         .arg(name);
 }
 
@@ -506,7 +510,7 @@ bool recoverJournalBytes(const char* data, std::size_t size, CScribbleDoc& doc, 
     Record rec;
     BaseRecord base;
     if (!reader.next(rec) || rec.type != RecordType::Base || !parseBase(rec, base))
-        return refuse(QStringLiteral("the journal ends before its lecture is described"));
+        return refuse(QCoreApplication::translate("Recovery", "the journal ends before its lecture is described"));
 
     RecoverySummary s;
     s.basePath = base.hasFile ? base.path : QString();
@@ -517,9 +521,11 @@ bool recoverJournalBytes(const char* data, std::size_t size, CScribbleDoc& doc, 
             QString why;
             onBase = doc.onOpenDocument(base.path, &why);
             if (!onBase)
-                s.message = QStringLiteral("The lecture file could not be read (%1), so only the work since "
-                                           "it was last saved came back, as a new lecture.")
-                                .arg(why);
+                s.message =
+                    QCoreApplication::translate("Recovery",
+                                                "The lecture file could not be read (%1), so only the work since "
+                                                "it was last saved came back, as a new lecture.")
+                        .arg(why);
         } else {
             s.message = describeBaseProblem(base, now);
         }
@@ -541,9 +547,11 @@ bool recoverJournalBytes(const char* data, std::size_t size, CScribbleDoc& doc, 
         validBytes = frames.endOf(i);
         if (!replay.apply(rec)) {
             if (replay.outOfMemory())
-                return refuse(QStringLiteral("not enough memory to recover it"));
-            const QString note = QStringLiteral("Part of the journal could not be used; the lecture came back "
-                                                "as it was before that point.");
+                return refuse(QCoreApplication::translate("Recovery", "not enough memory to recover it"));
+            const QString note =
+                QCoreApplication::translate("Recovery",
+                                            "Part of the journal could not be used; the lecture came back "
+                                            "as it was before that point.");
             s.message = s.message.isEmpty() ? note : s.message + QLatin1Char(' ') + note;
             break;
         }
@@ -576,7 +584,7 @@ bool recoverJournal(const QString& journalPath, CScribbleDoc& doc, RecoverySumma
     // A pipe or a device is refused before it is opened: opening one can wait forever.
     const int fd = openPlainFile(journalPath, O_RDONLY, true);
     if (fd < 0)
-        return refuse(errno == ENODEV ? QStringLiteral("not a plain file")
+        return refuse(errno == ENODEV ? QCoreApplication::translate("Recovery", "not a plain file")
                                       : QString::fromLocal8Bit(std::strerror(errno)));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {

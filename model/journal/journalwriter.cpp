@@ -6,6 +6,7 @@
 #include "model/journal/recoveryfolder.h"
 #include "model/lecturefile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,7 +94,7 @@ void JournalWriter::enqueue(Item item, std::size_t cost)
             // Dropping a record would leave a journal that recovers to
             // something never shown; better none from here on.
             if (reason_.isEmpty())
-                reason_ = QStringLiteral("the disk does not keep up with the lecture");
+                reason_ = QCoreApplication::translate("Recovery", "the disk does not keep up with the lecture");
             failed_.store(true, std::memory_order_release);
             return;
         }
@@ -189,7 +190,8 @@ bool JournalWriter::writeAll(const char* p, std::size_t n)
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0) {
-            fail(QStringLiteral("cannot write %1: %2").arg(path_, systemError(done < 0 ? errno : ENOSPC)));
+            fail(QCoreApplication::translate("Recovery", "cannot write %1: %2")
+                     .arg(path_, systemError(done < 0 ? errno : ENOSPC)));
             return false;
         }
         p += done;
@@ -235,7 +237,7 @@ bool JournalWriter::open()
     if (!(base_ ? create() : carryOn()))
         return false;
     if (::fdatasync(fd_) != 0) {
-        fail(QStringLiteral("cannot sync %1: %2").arg(path_, systemError(errno)));
+        fail(QCoreApplication::translate("Recovery", "cannot sync %1: %2").arg(path_, systemError(errno)));
         return false;
     }
     if (placing_ == Placing::AtOnce && !place())
@@ -251,7 +253,7 @@ bool JournalWriter::create()
     const QString unplaced = unplacedPathOf(path_);
     fd_ = ::open(QFile::encodeName(unplaced).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd_ < 0) {
-        fail(QStringLiteral("cannot create %1: %2").arg(path_, systemError(errno)));
+        fail(QCoreApplication::translate("Recovery", "cannot create %1: %2").arg(path_, systemError(errno)));
         return false;
     }
     {
@@ -259,7 +261,7 @@ bool JournalWriter::create()
         onDisk_ = unplaced;
     }
     if (!lockJournalFile(fd_)) {
-        fail(QStringLiteral("cannot lock %1: %2").arg(path_, systemError(errno)));
+        fail(QCoreApplication::translate("Recovery", "cannot lock %1: %2").arg(path_, systemError(errno)));
         return false;
     }
     const FileIdentity id = identifyFile(base_->path);
@@ -284,7 +286,7 @@ bool JournalWriter::place()
             err = errno;
     }
     if (err != 0) {
-        fail(QStringLiteral("cannot name %1: %2").arg(path_, systemError(err)));
+        fail(QCoreApplication::translate("Recovery", "cannot name %1: %2").arg(path_, systemError(err)));
         return false;
     }
     return true;
@@ -293,7 +295,7 @@ bool JournalWriter::place()
 bool JournalWriter::publishNow(const QString& supersedes)
 {
     if (::fdatasync(fd_) != 0) {
-        fail(QStringLiteral("cannot sync %1: %2").arg(path_, systemError(errno)));
+        fail(QCoreApplication::translate("Recovery", "cannot sync %1: %2").arg(path_, systemError(errno)));
         return false;
     }
     if (!place())
@@ -317,9 +319,10 @@ bool JournalWriter::carryOn()
     if (fd_ < 0) {
         JournalLock lock = JournalLock::take(path_);
         if (!lock.held()) {
-            fail(QStringLiteral("cannot lock %1: %2")
-                     .arg(path_, QFileInfo::exists(path_) ? QStringLiteral("another Mirvane holds it")
-                                                          : systemError(ENOENT)));
+            fail(QCoreApplication::translate("Recovery", "cannot lock %1: %2")
+                     .arg(path_, QFileInfo::exists(path_)
+                                     ? QCoreApplication::translate("Recovery", "another Mirvane holds it")
+                                     : systemError(ENOENT)));
             return false;
         }
         fd_ = lock.release();
@@ -329,28 +332,28 @@ bool JournalWriter::carryOn()
         onDisk_ = path_;
     }
     if ((::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_RDONLY) {
-        fail(QStringLiteral("cannot write %1: %2").arg(path_, systemError(EACCES)));
+        fail(QCoreApplication::translate("Recovery", "cannot write %1: %2").arg(path_, systemError(EACCES)));
         return false;
     }
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        fail(QStringLiteral("%1 is not a journal file").arg(path_));
+        fail(QCoreApplication::translate("Recovery", "%1 is not a journal file").arg(path_));
         return false;
     }
     // Shorter than what was replayed, it is no longer the journal that was recovered.
     const auto keep = static_cast<off_t>(keepBytes_);
     if (keepBytes_ <= HEADER_BYTES || st.st_size < keep) {
-        fail(QStringLiteral("%1 changed after it was recovered").arg(path_));
+        fail(QCoreApplication::translate("Recovery", "%1 changed after it was recovered").arg(path_));
         return false;
     }
     // Whatever follows the replayed records (a torn last record, one that
     // could not be used) would hide everything appended after it.
     if (::ftruncate(fd_, keep) != 0) {
-        fail(QStringLiteral("cannot cut %1: %2").arg(path_, systemError(errno)));
+        fail(QCoreApplication::translate("Recovery", "cannot cut %1: %2").arg(path_, systemError(errno)));
         return false;
     }
     if (::lseek(fd_, keep, SEEK_SET) != keep) {
-        fail(QStringLiteral("cannot write %1: %2").arg(path_, systemError(errno)));
+        fail(QCoreApplication::translate("Recovery", "cannot write %1: %2").arg(path_, systemError(errno)));
         return false;
     }
     return true;
@@ -390,7 +393,7 @@ void JournalWriter::run()
         }
         batch.clear();
         if (ok && wrote && !failed() && ::fdatasync(fd_) != 0) {
-            fail(QStringLiteral("cannot sync %1: %2").arg(path_, systemError(errno)));
+            fail(QCoreApplication::translate("Recovery", "cannot sync %1: %2").arg(path_, systemError(errno)));
             ok = false;
         }
         lastSync = std::chrono::steady_clock::now();

@@ -6,6 +6,7 @@
 #include "model/journal/journalwriter.h"
 #include "model/journal/recoveryfolder.h"
 
+#include <QCoreApplication>
 #include <QByteArray>
 #include <QFileInfo>
 
@@ -335,7 +336,7 @@ bool LectureJournal::isOn() const
 QString LectureJournal::offReason() const
 {
     if (!writer_)
-        return QStringLiteral("the lecture was closed");
+        return QCoreApplication::translate("Recovery", "the lecture was closed");
     if (broken_)
         return broken_->reason();
     return writer_->failed() ? writer_->reason() : QString();
@@ -344,7 +345,7 @@ QString LectureJournal::offReason() const
 QString LectureJournal::status() const
 {
     const QString reason = offReason();
-    return reason.isEmpty() ? QString() : QStringLiteral("Recovery off: %1").arg(reason);
+    return reason.isEmpty() ? QString() : QCoreApplication::translate("Recovery", "Recovery off: %1").arg(reason);
 }
 
 QString LectureJournal::filePath() const

@@ -31,12 +31,15 @@ QString makeRecoveryFolder(const QString& folder)
         if (::mkdir(name.constData(), 0700) == 0 || errno == EEXIST) {
             struct stat st {};
             if (::stat(name.constData(), &st) != 0)
-                return QStringLiteral("cannot make the folder %1: %2").arg(at, QString::fromLocal8Bit(std::strerror(errno)));
+                return QCoreApplication::translate("Recovery", "cannot make the folder %1: %2")
+                    .arg(at, QString::fromLocal8Bit(std::strerror(errno)));
             if (!S_ISDIR(st.st_mode))
-                return QStringLiteral("cannot make the folder %1: %2").arg(absolute, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+                return QCoreApplication::translate("Recovery", "cannot make the folder %1: %2")
+                    .arg(absolute, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
             continue;
         }
-        return QStringLiteral("cannot make the folder %1: %2").arg(absolute, QString::fromLocal8Bit(std::strerror(errno)));
+        return QCoreApplication::translate("Recovery", "cannot make the folder %1: %2")
+            .arg(absolute, QString::fromLocal8Bit(std::strerror(errno)));
     }
     struct stat st {};
     const QByteArray name = QFile::encodeName(absolute);

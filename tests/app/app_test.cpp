@@ -546,6 +546,7 @@ private slots:
         QCOMPARE(prompts_->saveFilters, QStringList{QStringLiteral("Mirvane Files (*.lec)")});
         QVERIFY(QFile::exists(path));
         QVERIFY(!docs().active()->isModified());
+        QCOMPARE(main().statusText(), QStringLiteral("saved.lec saved."));
         QCOMPARE(frames().front()->windowTitle(), QStringLiteral("saved.lec / Board 1"));
         QCOMPARE(docs().recentFiles().files().value(0), QFileInfo(path).absoluteFilePath());
         QSettings settings(QStringLiteral("Mirvane"), QStringLiteral("Mirvane"));

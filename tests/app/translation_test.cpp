@@ -11,6 +11,7 @@
 #include "app/childfrm.h"
 #include "app/circleinfodlg.h"
 #include "app/commandtable.h"
+#include "app/documentmanager.h"
 #include "app/gridinfodlg.h"
 #include "app/linesegmentdlg.h"
 #include "app/mainfrm.h"
@@ -24,6 +25,7 @@
 #include "view/scribbleview.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -322,6 +324,45 @@ private slots:
         QCOMPARE(board->accessibleName(), QStringLiteral("Lecture1 / Board 1"));
         QCOMPARE(board->frame().accessibleName(), QStringLiteral("Lecture1 / Board 1"));
         QVERIFY(board->accessibleDescription().startsWith(QStringLiteral("Drawing board")));
+        stop();
+    }
+
+    // Last: it takes the lecture that is gone off the recent list.
+    void whatFailedAndWhatGotDoneIsSaidInGerman()
+    {
+        test::TranslationScope scope(QLocale(QLocale::German, QLocale::Germany));
+        QVERIFY(scope.found());
+        start();
+        DocumentManager& docs = main().documents();
+        QVERIFY(!docs.openRecent(dir_.filePath(QStringLiteral("talk.lec"))));
+        const QString notes = dir_.filePath(QStringLiteral("notes.lec"));
+        {
+            QFile file(notes);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Questions for next week\n");
+        }
+        QVERIFY(!docs.openDocument(notes));
+        // A picture inside what is a file, not a folder.
+        prompts_->saveAnswer = notes + QStringLiteral("/board.png");
+        main().onCommand(CMD_EXPORT_FINAL_BOARD_IMAGE);
+        QCOMPARE(prompts_->errors.size(), 3);
+        const QStringList said{
+            QStringLiteral("Mirvane|talk.lec konnte nicht geöffnet werden: die Datei gibt es nicht mehr, daher wurde sie "
+                           "aus den zuletzt geöffneten Dateien genommen."),
+            QStringLiteral("Mirvane|notes.lec konnte nicht geöffnet werden: keine Vorlesung von Mirvane."),
+        };
+        QCOMPARE(prompts_->errors.mid(0, 2), said);
+        // The system's reason is in the system's words.
+        QVERIFY2(prompts_->errors[2].startsWith(QStringLiteral("Mirvane|board.png konnte nicht geschrieben werden: ")),
+                 qPrintable(prompts_->errors[2]));
+
+        prompts_->saveAnswer = dir_.filePath(QStringLiteral("board.png"));
+        main().onCommand(CMD_EXPORT_FINAL_BOARD_IMAGE);
+        QCOMPARE(main().statusText(), QStringLiteral("board.png exportiert."));
+        prompts_->saveAnswer = dir_.filePath(QStringLiteral("vortrag.lec"));
+        main().onCommand(ID_FILE_SAVE_AS);
+        QCOMPARE(main().statusText(), QStringLiteral("vortrag.lec gespeichert."));
+        QCOMPARE(prompts_->errors.size(), 3);
         stop();
     }
 };
