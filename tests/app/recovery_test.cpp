@@ -25,6 +25,7 @@
 #include "view/displaystate.h"
 #include "view/tooloptions.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -339,6 +340,12 @@ private slots:
             QVERIFY2(doc.onSaveDocument(file, &error), qPrintable(error));
         }
         const LeftBehind first = leaveJournal(QStringLiteral("Lecture1"), 20, 1);
+        // Journals are offered oldest first; two written within the same
+        // millisecond on a busy machine would have no order of their own.
+        QFile firstFile(first.journal);
+        QVERIFY(firstFile.open(QIODevice::ReadWrite));
+        QVERIFY(firstFile.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        firstFile.close();
         const LeftBehind second = leaveJournal(QStringLiteral("Lecture2"), 0, 2);
         prompts_->yesFirstAnswers = {false, true};
         start({file});
