@@ -15,6 +15,7 @@
 #include "model/scribbledoc.h"
 
 #include "bench/benchsupport.h"
+#include "bench/exportrun.h"
 #include "bench/hourlecture.h"
 
 #include <benchmark/benchmark.h>
@@ -102,22 +103,8 @@ void BM_WebPageHour(benchmark::State& state)
     QTemporaryDir dir;
     ExportOptions options;
     options.jobs = benchJobs();
-    for (auto _ : state) {
-        QString error;
-        std::unique_ptr<ExportJob> job =
-            startExportJob(doc, dir.filePath(QStringLiteral("hour.html")), ExportFormat::WebPage, options, &error);
-        if (!job) {
-            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
-            std::exit(2);
-        }
-        while (job->step()) {
-        }
-        error = job->takeError();
-        if (!error.isEmpty()) {
-            std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
-            std::exit(2);
-        }
-    }
+    for (auto _ : state)
+        bench::runExport(doc, dir.filePath(QStringLiteral("hour.html")), ExportFormat::WebPage, options);
 }
 BENCHMARK(BM_WebPageHour)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -8,6 +8,7 @@
 #include "export/startexport.h"
 
 #include "bench/benchsupport.h"
+#include "bench/exportrun.h"
 #include "bench/hourlecture.h"
 
 #include <benchmark/benchmark.h>
@@ -37,19 +38,7 @@ void exportVideo(CScribbleDoc& doc, const QString& path, ExportFormat format)
 {
     ExportOptions options;
     options.jobs = benchJobs();
-    QString error;
-    std::unique_ptr<ExportJob> job = startExportJob(doc, path, format, options, &error);
-    if (!job) {
-        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
-        std::exit(2);
-    }
-    while (job->step()) {
-    }
-    error = job->takeError();
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
-        std::exit(2);
-    }
+    bench::runExport(doc, path, format, options);
 }
 
 CScribbleDoc& dense()
