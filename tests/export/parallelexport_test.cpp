@@ -178,7 +178,13 @@ int threadCount()
 int threadsBefore()
 {
     std::thread([] {}).join();
-    return threadCount();
+    // A thread just joined may still be listed for a moment: the fewest seen.
+    int fewest = threadCount();
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fewest = std::min(fewest, threadCount());
+    }
+    return fewest;
 }
 
 // The test thread on the first `cores` CPUs it may use, and back.
