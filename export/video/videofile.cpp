@@ -78,7 +78,7 @@ bool VideoFile::start(const VideoCodecs& codecs, QSize size, int threads, std::s
                      .arg(QString::fromLatin1(codecs.container));
         return false;
     }
-    if (!converter_.open(size, threads, error) || !pictures_.open(file_, muxing_, codecs, size, threads, error)
+    if (!converter_.open(size, error) || !pictures_.open(file_, muxing_, codecs, size, threads, error)
         || !sound_.open(file_, muxing_, codecs, error))
         return false;
     if (!addChapters(file_, chapters)) {
