@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QResource>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOption>
@@ -21,7 +22,7 @@ namespace {
 
 struct ToolbarPicture {
     int commandId;
-    const char* name;  // resources/toolbar/<name>.svg, drawn as :/toolbar/<name>-<size>.png
+    const char* name;  // resources/toolbar/<name>.svg, drawn as :/toolbar/<name>-<size>.rgba
 };
 
 constexpr std::array<ToolbarPicture, 29> PICTURES = {{
@@ -56,11 +57,13 @@ constexpr std::array<ToolbarPicture, 29> PICTURES = {{
     {CMD_CANCEL_PENDING, "cancel_pending"},
 }};
 
-// A picture the build drew from its SVG at a list of sizes (app/CMakeLists.txt),
-// shown as the SVG icon engine shows it: at the size asked for, proportions
-// kept, the style's look for a disabled or selected button laid on. A file is
-// read when its size is first shown, the first time with the picture itself,
-// so that start-up reads only the few shown at once.
+// A picture the build drew from its SVG at a list of sizes (app/CMakeLists.txt,
+// iconrender.cpp), shown as the SVG icon engine shows it: at the size asked
+// for, proportions kept, the style's look for a disabled or selected button
+// laid on. A file is read when its size is first shown, the first time with
+// the picture itself, so that start-up reads only the few shown at once; it
+// holds the pixels themselves, so that nothing is decoded, and no reader asks
+// every image format plugin what the file may be.
 class DrawnIconEngine : public QIconEngine {
 public:
     DrawnIconEngine(const QString& stem, const char* sizes) : stem_(stem)
@@ -119,11 +122,26 @@ private:
                 (!covers && best->width() < actual.width() && s.width() > best->width()))
                 best = &s;
         }
-        // Named as PNG: no image plugin is asked what the file holds.
-        const QImage image(QStringLiteral("%1-%2x%3.png").arg(stem_).arg(best->width()).arg(best->height()), "PNG");
+        const QImage image = drawn(QStringLiteral("%1-%2x%3.rgba").arg(stem_).arg(best->width()).arg(best->height()));
         if (image.isNull() || image.size() == actual)
             return image;
         return image.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+
+    // The picture in a file of the build's (see iconrender.cpp), in the
+    // format a PNG of it would read as; null if the file holds none.
+    static QImage drawn(const QString& path)
+    {
+        const QByteArray bytes = QResource(path).uncompressedData();
+        if (bytes.size() < 4)
+            return QImage();
+        const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+        const int width = data[0] | data[1] << 8;
+        const int height = data[2] | data[3] << 8;
+        if (width == 0 || height == 0 || bytes.size() != 4 + qsizetype{width} * height * 4)
+            return QImage();
+        const QImage rows(data + 4, width, height, width * 4, QImage::Format_RGBA8888);
+        return rows.convertToFormat(QImage::Format_ARGB32);
     }
 
     QString stem_;

@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -86,7 +87,11 @@ AudioManager::AudioManager(int chunkCapacity, WaveBackend& backend) : capacity(c
 {
     if (chunkCapacity < 0)
         throw std::invalid_argument("AudioManager: negative capacity");
-    chunks = std::make_unique<std::int16_t*[]>(capacity);
+    // Zeroed by calloc, whose fresh pages are zero already: a new lecture's
+    // room for two hours is not all written before its window first shows.
+    chunks.reset(static_cast<std::int16_t**>(std::calloc(std::max(capacity, 1), sizeof(std::int16_t*))));
+    if (!chunks)
+        throw std::bad_alloc();
     scratchChunks = std::make_unique_for_overwrite<std::int16_t*[]>(capacity);
     chunkBoardTags = std::make_unique_for_overwrite<std::int16_t[]>(capacity);
     scratchTags = std::make_unique_for_overwrite<std::int16_t[]>(capacity);

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace mirvane {
@@ -101,7 +102,10 @@ private:
     int segmentBase = 0;
     int storedChunks = 0;
     bool holdsSamples_ = true;
-    std::unique_ptr<std::int16_t*[]> chunks;
+    struct FreeDeleter {
+        void operator()(void* p) const noexcept { std::free(p); }
+    };
+    std::unique_ptr<std::int16_t*[], FreeDeleter> chunks;
     std::unique_ptr<std::int16_t*[]> scratchChunks;
     std::unique_ptr<std::int16_t[]> chunkBoardTags;
     std::unique_ptr<std::int16_t[]> scratchTags;

@@ -3,6 +3,7 @@
 #include "model/palette.h"
 #include "view/commandids.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QStyleFactory>
@@ -33,6 +34,20 @@ QImage render(const QIcon& icon, QSize size)
     return icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
+// Qt's image format plugins mapped into this process.
+QStringList imagePluginsLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no /proc/self/maps)")};
+    QStringList loaded;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (const qsizetype at = line.indexOf("/imageformats/"); at >= 0)
+            if (const QString name = QString::fromLocal8Bit(line.mid(at + 14)); !loaded.contains(name))
+                loaded.append(name);
+    return loaded;
+}
+
 int visiblePixels(const QImage& image)
 {
     int n = 0;
@@ -48,6 +63,20 @@ class IconsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Before anything else here asks for a picture: asking the plugins what a
+    // file holds would load them all, with what they link, at start-up.
+    void ourPicturesNeedNoImagePlugin()
+    {
+        QVERIFY2(imagePluginsLoaded().isEmpty(), qPrintable(imagePluginsLoaded().join(QLatin1Char(' '))));
+        QList<QIcon> icons{applicationIcon(), lectureIcon()};
+        for (int id : TOOLBAR)
+            icons.append(toolbarIcon(id));
+        for (const QIcon& icon : icons)
+            for (QSize size : {QSize(16, 15), QSize(16, 16), QSize(48, 48), QSize(300, 300)})
+                QVERIFY(visiblePixels(render(icon, size)) > 0);
+        QVERIFY2(imagePluginsLoaded().isEmpty(), qPrintable(imagePluginsLoaded().join(QLatin1Char(' '))));
+    }
+
     void everyButtonHasAPicture_data()
     {
         QTest::addColumn<int>("commandId");
