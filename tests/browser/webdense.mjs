@@ -6,14 +6,12 @@ import { readFileSync, rmSync, statSync } from 'node:fs';
 
 import { launch, run } from './harness.mjs';
 import {
-  check, compareWithRender, exportPage, expectQuiet, makeLecture, matches, openPlayer, shown, workDir,
+  check, compareWithRender, DENSE_HOUR_LENGTH, DENSE_HOUR_SEEKS, exportPage, expectQuiet, makeLecture, matches, openPlayer,
+  shown, timedSeek, workDir,
 } from './websupport.mjs';
 
 const MAX_SIZE_RATIO = 1.45;  // base64 alone costs 4/3
 const SEEK_MS = 100;
-// dense-hour.lec: six boards of 6000 frames, each with the pause after it.
-const BOARD_SECONDS = 600.1 + 3;
-const LENGTH = 6 * 600.1 + 5 * 3;
 
 run(async () => {
   const dir = workDir('dense');
@@ -33,32 +31,15 @@ run(async () => {
   const { page } = opened;
   await page.waitForFunction(() => document.getElementById('stage').dataset.snapshots === 'ready', null, { timeout: 300000 });
 
-  // Across the hour and back again, landing on boards' starts, middles, pauses and ends.
-  const times = [LENGTH, 30, 3000, 1210.5, 2400, 5, 3500, 1800.3, BOARD_SECONDS - 1, 2 * BOARD_SECONDS + 100, 900, 3615, 60];
   const took = [];
-  for (const t of times) {
-    const ms = await page.evaluate(async (seconds) => {
-      const board = document.getElementById('board');
-      const probe = document.createElement('canvas');
-      probe.width = probe.height = 1;
-      const ctx = probe.getContext('2d', { willReadFrequently: true });
-      // Registered after the player's own listener, so it runs once the seek is drawn;
-      // reading a pixel back waits for the drawing to be done.
-      const drawn = new Promise((resolve) => window.addEventListener('hashchange', () => {
-        ctx.drawImage(board, 0, 0, 1, 1, 0, 0, 1, 1);
-        ctx.getImageData(0, 0, 1, 1);
-        resolve(performance.now());
-      }, { once: true }));
-      const start = performance.now();
-      location.hash = `#t=${seconds}`;
-      return (await drawn) - start;
-    }, t);
+  for (const t of DENSE_HOUR_SEEKS) {
+    const ms = await timedSeek(page, t);
     const at = await shown(page);
-    check(Math.abs(at.time - Math.min(t, LENGTH)) < 1e-3, `a seek to ${t} s went to ${at.time} s`);
+    check(Math.abs(at.time - Math.min(t, DENSE_HOUR_LENGTH)) < 1e-3, `a seek to ${t} s went to ${at.time} s`);
     took.push(ms);
   }
   // How long each seek took is for a reader of the log: a time depends on the
-  // machine's load, so it is no verdict here.
+  // machine's load, so it is no verdict here (bench/run holds it to its budget).
   console.log(`seeks took ${took.map((ms) => ms.toFixed(1)).join(', ')} ms (aim: ${SEEK_MS} ms)`);
 
   // The pictures the seeks showed are the right ones: one far on, then one back.

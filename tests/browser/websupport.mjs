@@ -70,6 +70,33 @@ export async function shown(page) {
   });
 }
 
+// Seeks through the address and returns the milliseconds until the board shows it.
+export async function timedSeek(page, seconds) {
+  return page.evaluate(async (t) => {
+    const board = document.getElementById('board');
+    const probe = document.createElement('canvas');
+    probe.width = probe.height = 1;
+    const ctx = probe.getContext('2d', { willReadFrequently: true });
+    // Registered after the player's own listener, so it runs once the seek is drawn;
+    // reading a pixel back waits for the drawing to be done.
+    const drawn = new Promise((resolve) => window.addEventListener('hashchange', () => {
+      ctx.drawImage(board, 0, 0, 1, 1, 0, 0, 1, 1);
+      ctx.getImageData(0, 0, 1, 1);
+      resolve(performance.now());
+    }, { once: true }));
+    const start = performance.now();
+    location.hash = `#t=${t}`;
+    return (await drawn) - start;
+  }, seconds);
+}
+
+// Across a dense hour (dense-hour.lec) and back again, landing on boards'
+// starts, middles, pauses and ends.
+export const DENSE_HOUR_LENGTH = 6 * 600.1 + 5 * 3;
+const DENSE_BOARD_SECONDS = 600.1 + 3;
+export const DENSE_HOUR_SEEKS = [DENSE_HOUR_LENGTH, 30, 3000, 1210.5, 2400, 5, 3500, 1800.3, DENSE_BOARD_SECONDS - 1,
+  2 * DENSE_BOARD_SECONDS + 100, 900, 3615, 60];
+
 export async function seekByHash(page, seconds) {
   // Through an empty address first: the same #t again would not be news to the page.
   await page.evaluate((t) => {
