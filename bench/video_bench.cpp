@@ -3,7 +3,7 @@
 // with the same settings; and the peak memory of an hour exported as a video.
 //
 //   video_bench --rss mp4|webm   exports the hour once and prints the lecture's and the peak resident memory
-//   video_bench --dense OUT.mp4|OUT.webm   exports the dense board once, for its frames
+//   MIRVANE_BENCH_DENSE_MP4=FILE   the MP4 benchmark leaves its file there, for its frames
 //   video_bench [benchmark flags]
 
 #include "export/startexport.h"
@@ -52,8 +52,10 @@ void BM_Mp4DenseTenMinutes(benchmark::State& state)
 {
     CScribbleDoc& doc = dense();
     QTemporaryDir dir;
+    const char* keep = std::getenv("MIRVANE_BENCH_DENSE_MP4");
+    const QString path = keep ? QString::fromLocal8Bit(keep) : dir.filePath(QStringLiteral("dense.mp4"));
     for (auto _ : state)
-        exportVideo(doc, dir.filePath(QStringLiteral("dense.mp4")), ExportFormat::Mp4);
+        exportVideo(doc, path, ExportFormat::Mp4);
 }
 BENCHMARK(BM_Mp4DenseTenMinutes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -78,11 +80,6 @@ int main(int argc, char** argv)
         QTemporaryDir dir;
         exportVideo(*doc, dir.filePath(QStringLiteral("hour.video")), format);
         std::printf("%ld %ld\n", lectureKb, bench::peakResidentKb());
-        return 0;
-    }
-    if (argc == 3 && std::strcmp(argv[1], "--dense") == 0) {
-        const QString out = QString::fromLocal8Bit(argv[2]);
-        exportVideo(dense(), out, out.endsWith(QLatin1String(".webm")) ? ExportFormat::WebM : ExportFormat::Mp4);
         return 0;
     }
     return bench::runBenchmarks(argc, argv);
