@@ -11,9 +11,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { launch } from './harness.mjs';
-import { DENSE_HOUR_SEEKS, exportPage, makeLecture, openPlayer, timedSeek } from './websupport.mjs';
+import {
+  DENSE_HOUR_SEEKS, exportPage, makeLecture, openPlayer, SEEK_BUDGET_MS, timedSeek,
+} from './websupport.mjs';
 
-const BUDGET_MS = 100;
 process.env.QT_QPA_PLATFORM ??= 'offscreen';  // for the lecture maker and mirvane-cli
 
 const dir = join(process.env.MIRVANE_BENCH_DIR || tmpdir(), 'web-seek');
@@ -30,5 +31,5 @@ await browser.close();
 // Every seek is held to the budget: the slowest one is the line.
 const worst = Math.max(...took);
 console.log(`${'slowest seek, 1 h dense web page'.padEnd(40)} ${worst.toFixed(1).padStart(10)} ms ` +
-  `${''.padStart(10)} ${BUDGET_MS} ms ${worst <= BUDGET_MS ? 'ok' : 'OVER'}  (seeks: ${took.map((ms) => ms.toFixed(0)).join(', ')} ms)`);
-process.exit(worst <= BUDGET_MS ? 0 : 1);
+  `${''.padStart(10)} ${SEEK_BUDGET_MS} ms ${worst <= SEEK_BUDGET_MS ? 'ok' : 'OVER'}  (seeks: ${took.map((ms) => ms.toFixed(0)).join(', ')} ms)`);
+process.exit(worst <= SEEK_BUDGET_MS ? 0 : 1);

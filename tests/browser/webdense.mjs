@@ -7,11 +7,10 @@ import { readFileSync, rmSync, statSync } from 'node:fs';
 import { launch, run } from './harness.mjs';
 import {
   check, compareWithRender, DENSE_HOUR_LENGTH, DENSE_HOUR_SEEKS, exportPage, expectQuiet, makeLecture, matches, openPlayer,
-  shown, timedSeek, workDir,
+  SEEK_BUDGET_MS, shown, timedSeek, workDir,
 } from './websupport.mjs';
 
 const MAX_SIZE_RATIO = 1.45;  // base64 alone costs 4/3
-const SEEK_MS = 100;
 
 run(async () => {
   const dir = workDir('dense');
@@ -40,7 +39,7 @@ run(async () => {
   }
   // How long each seek took is for a reader of the log: a time depends on the
   // machine's load, so it is no verdict here (bench/run holds it to its budget).
-  console.log(`seeks took ${took.map((ms) => ms.toFixed(1)).join(', ')} ms (aim: ${SEEK_MS} ms)`);
+  console.log(`seeks took ${took.map((ms) => ms.toFixed(1)).join(', ')} ms (aim: ${SEEK_BUDGET_MS} ms)`);
 
   // The pictures the seeks showed are the right ones: one far on, then one back.
   for (const t of [3500, 1210.5]) {

@@ -90,6 +90,9 @@ export async function timedSeek(page, seconds) {
   }, seconds);
 }
 
+// What a seek may take at most, from the new address to the board showing it.
+export const SEEK_BUDGET_MS = 100;
+
 // Across a dense hour (dense-hour.lec) and back again, landing on boards'
 // starts, middles, pauses and ends.
 export const DENSE_HOUR_LENGTH = 6 * 600.1 + 5 * 3;
